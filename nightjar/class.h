@@ -1,0 +1,43 @@
+// Module class: the class table, instances as deep copies of class templates,
+// native methods and native pointer properties.
+#pragma once
+
+#include "lua_services.h"
+
+constexpr int CLS_MAX_CLASSES = 256;
+
+struct ClassEntry {
+    char *name;  // private copy, never freed
+    int ref;     // locked reference to the template table
+};
+
+extern ClassEntry CLS_classes[CLS_MAX_CLASSES];
+extern int CLS_num_classes;
+extern int CLS_classes_ordered;
+
+// Registers registerClass and new, runs the text that defines instantiate.
+void CLS_init();
+// Finds a class by name (sorts the table first when it is not known to be sorted).
+ClassEntry *CLS_get_class(const char *name);
+// A new instance of the class (global instantiate, then its init): a locked reference.
+int CLS_instantiate(ClassEntry *entry);
+// Releases an instance reference; runs no script method.
+void CLS_destroy(int ref);
+// Pushes the instance an instance reference stands for.
+void CLS_push(int ref);
+// Stores a native function in the template under the name (raw).
+void CLS_add_method(ClassEntry *entry, const char *name, lua_CFunction fn);
+// True if the template's raw field of that name is a function.
+bool CLS_is_method(ClassEntry *entry, const char *name);
+// True if every name of the null-terminated list is a method.
+bool CLS_has_methods(ClassEntry *entry, const char *const *names);
+// Stores a userdata carrying the address in the instance under the name (raw).
+void CLS_set_property(int ref, const char *name, void *address);
+// The address carried by the raw field of the instance at index; null if not a userdata.
+void *CLS_get_property(lua_State *L, int index, const char *name);
+// As CLS_get_property, but raises a Lua error naming the method when the
+// instance carries no such property (an instance a script made with new).
+void *CLS_check_property(lua_State *L, int index, const char *name, const char *method);
+// Calls the instance's method with the instance and the nargs values on top
+// of the stack as arguments, protected (LUA_call). Returns 0 on success.
+int CLS_call_method(int ref, const char *method, int nargs, int nresults);

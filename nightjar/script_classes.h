@@ -1,0 +1,31 @@
+// The built-in script classes the object bridge hands to a script's methods.
+// Each constructor returns a class-system instance reference; the caller
+// releases it with CLS_destroy.
+#pragma once
+
+#include "host_blocks.h"
+
+// Module wireframe: class Wireframe.
+void WRF_init();
+int WRF_wireframe(AddVertexEdgeFn addVertexEdge, HostId objectID);
+
+// Module pov: class Pov.
+void POV_init();
+int POV_pov(OutputFn output, HostId fileID);
+
+// Module streamio: classes InputStream, OutputStream, CounterStream.
+void SIO_init();
+int SIO_input_stream(StreamIOFn streamIO, HostId streamID);
+int SIO_output_stream(StreamIOFn streamIO, HostId streamID);
+int SIO_counter_stream();
+
+// Module dialog: class Dialog and the dialog-template builder.
+void DLG_init();
+int DLG_dialog();
+// Builds the template of the Dialog instance; the address stays valid until the next build.
+void *DLG_get_dialog(int dialogRef);
+extern void *DLG_bold_font;  // HFONT
+
+// Module scene: class Scene, the global scene, the scene-services block.
+void SCN_init();
+extern SceneServicesBlock *SCN_scene;

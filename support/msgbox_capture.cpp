@@ -1,0 +1,65 @@
+#include "msgbox_capture.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+thread_local CMessageBoxCapture *t_capture = nullptr;
+constexpr UINT_PTR READ_TIMER = 0x4D42;
+}
+
+struct CaptureHooks {
+    // The box's text is put in only after it activates, so it is read on the
+    // first timer tick of the box's own message loop, then the box is closed.
+    static void CALLBACK OnTimer(HWND box, UINT, UINT_PTR id, DWORD)
+    {
+        KillTimer(box, id);
+        CapturedBox seen;
+        char buffer[9000];
+        GetWindowTextA(box, buffer, sizeof buffer);
+        seen.caption = buffer;
+        HWND text = GetDlgItem(box, 0xFFFF);
+        if (text) {
+            GetWindowTextA(text, buffer, sizeof buffer);
+            seen.text = buffer;
+        }
+        if (t_capture) {
+            if (t_capture->m_echo)
+                std::fprintf(stderr, "[message box] %s: %s\n", seen.caption.c_str(), seen.text.c_str());
+            t_capture->m_boxes.push_back(seen);
+        }
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+
+    static LRESULT CALLBACK OnCbt(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_ACTIVATE) {
+            HWND window = reinterpret_cast<HWND>(wParam);
+            char cls[16] = {};
+            GetClassNameA(window, cls, sizeof cls);
+            if (lstrcmpA(cls, "#32770") == 0 && GetDlgItem(window, 0xFFFF))
+                SetTimer(window, READ_TIMER, 1, OnTimer);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+
+CMessageBoxCapture::CMessageBoxCapture(bool echo) : m_hook(nullptr), m_echo(echo)
+{
+    t_capture = this;
+    m_hook = SetWindowsHookExA(WH_CBT, CaptureHooks::OnCbt, nullptr, GetCurrentThreadId());
+}
+
+CMessageBoxCapture::~CMessageBoxCapture()
+{
+    if (m_hook) UnhookWindowsHookEx(static_cast<HHOOK>(m_hook));
+    if (t_capture == this) t_capture = nullptr;
+}
+
+std::vector<CapturedBox> CMessageBoxCapture::Take()
+{
+    std::vector<CapturedBox> taken;
+    taken.swap(m_boxes);
+    return taken;
+}

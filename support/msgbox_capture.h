@@ -1,0 +1,32 @@
+// Catches the message boxes a plug-in opens on this thread: records caption
+// and text and closes each box, so that batch runs and tests never block on
+// a box nobody can press. One capture may be active per thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CapturedBox {
+    std::string caption;
+    std::string text;
+};
+
+class CMessageBoxCapture {
+public:
+    // Installs the hook on the calling thread; echo prints each box to stderr.
+    explicit CMessageBoxCapture(bool echo = false);
+    ~CMessageBoxCapture();
+    CMessageBoxCapture(const CMessageBoxCapture &) = delete;
+    CMessageBoxCapture &operator=(const CMessageBoxCapture &) = delete;
+
+    // The boxes seen so far, oldest first.
+    const std::vector<CapturedBox> &Boxes() const { return m_boxes; }
+    // Hands the boxes seen so far to the caller and forgets them.
+    std::vector<CapturedBox> Take();
+
+private:
+    friend struct CaptureHooks;
+    void *m_hook;
+    bool m_echo;
+    std::vector<CapturedBox> m_boxes;
+};
