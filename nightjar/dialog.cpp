@@ -1,6 +1,256 @@
-// Module dialog (placeholder until the class is written).
+// Module dialog: the class Dialog, through which a script's getDialog method
+// describes its object type's panel, and the builder that turns such a
+// description into the in-memory dialog template the host makes the panel
+// from. The script chooses kinds, labels and order; the builder lays the
+// controls out in one column by fixed rules per kind.
+#include "class.h"
+#include "lua_services.h"
+#include "mstream.h"
 #include "script_classes.h"
+
+#include "classes/dialog.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <vector>
+
 void *DLG_bold_font = nullptr;
-void DLG_init() {}
-int DLG_dialog() { return -1; }
-void *DLG_get_dialog(int) { return nullptr; }
+
+// Ids below this are never a control's.
+constexpr int DLG_FIRST_ID = 5;
+
+// Window classes by atom.
+constexpr uint16_t DLG_BUTTON = 0x0080;
+constexpr uint16_t DLG_EDIT = 0x0081;
+constexpr uint16_t DLG_STATIC = 0x0082;
+constexpr uint16_t DLG_COMBO = 0x0085;
+
+constexpr uint32_t DLG_SHOWN = WS_CHILD | WS_VISIBLE;
+constexpr uint32_t DLG_LABEL_STYLE = DLG_SHOWN | WS_GROUP;
+constexpr uint32_t DLG_EDIT_STYLE = DLG_SHOWN | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr uint32_t DLG_PUSH_STYLE = DLG_SHOWN | WS_TABSTOP | BS_PUSHBUTTON;
+
+// The id word of items nothing addresses (labels, the top margin).
+constexpr int DLG_NO_ID = -1;
+
+// One item of a control: where it sits relative to the control's top, which
+// id it takes (an offset from the control's id, or DLG_NO_ID) and its text
+// (a fixed one, or null for the control's label).
+struct DLG_Item {
+    uint16_t atom;
+    uint32_t style;
+    int x, dy, cx, cy;
+    int idOffset;
+    const char *text;
+};
+
+// How each kind of control is laid out: its items and how far it moves the
+// next control down.
+struct DLG_Kind {
+    const char *type;
+    int advance;
+    int numItems;
+    DLG_Item items[2];
+};
+
+static const DLG_Kind DLG_kinds[] = {
+    {"editBox", 15, 2,
+     {{DLG_STATIC, DLG_LABEL_STYLE, 3, 2, 55, 12, DLG_NO_ID, nullptr},
+      {DLG_EDIT, DLG_EDIT_STYLE, 62, 0, 45, 12, 0, ""}}},
+    {"textEdit", 25, 2,
+     {{DLG_STATIC, DLG_LABEL_STYLE, 3, 2, 101, 12, DLG_NO_ID, nullptr},
+      {DLG_EDIT, DLG_EDIT_STYLE, 3, 12, 103, 12, 0, ""}}},
+    {"texture", 15, 2,
+     {{DLG_BUTTON, DLG_PUSH_STYLE, 3, 0, 30, 12, 0, "Texture"},
+      {DLG_STATIC, DLG_LABEL_STYLE | SS_SUNKEN | SS_LEFTNOWORDWRAP, 36, 0, 70, 12, 1, ""}}},
+    {"separator", 10, 1, {{DLG_BUTTON, DLG_SHOWN | BS_GROUPBOX, 1, 0, 105, 5, 0, nullptr}}},
+    {"checkBox", 15, 1,
+     {{DLG_BUTTON, DLG_SHOWN | WS_TABSTOP | BS_AUTOCHECKBOX, 3, 0, 103, 12, 0, nullptr}}},
+    {"button", 15, 1, {{DLG_BUTTON, DLG_PUSH_STYLE, 3, 0, 103, 12, 0, nullptr}}},
+    {"listBox", 15, 1,
+     {{DLG_COMBO, DLG_SHOWN | WS_VSCROLL | WS_TABSTOP | CBS_SORT | CBS_DROPDOWNLIST, 3, 0, 103, 72,
+       0, ""}}},
+    {"radioButton", 15, 1,
+     {{DLG_BUTTON, DLG_SHOWN | BS_AUTORADIOBUTTON, 3, 0, 103, 12, 0, nullptr}}},
+};
+
+// Every template starts with this item: a thin empty static that keeps a
+// margin above the first control.
+static const DLG_Item DLG_top_item = {DLG_STATIC, DLG_LABEL_STYLE, 3, 7, 103, 1, DLG_NO_ID, ""};
+
+// The template names no font (no DS_SETFONT), so coordinates are dialog
+// units of the system font. The height grows with every control: it is the
+// top of the next one.
+constexpr uint32_t DLG_TEMPLATE_STYLE = WS_CHILD | WS_CAPTION | DS_CONTROL;
+constexpr int DLG_WIDTH = 110;
+constexpr int DLG_TOP = 5;
+// Offsets of the item count and the height in the template header.
+constexpr uint32_t DLG_COUNT_AT = 8;
+constexpr uint32_t DLG_HEIGHT_AT = 16;
+// Coordinates are 16-bit signed: a column that would reach past this is full,
+// and the controls after it are left out (the item count stays exact).
+constexpr int DLG_MAX_HEIGHT = 0x7FFF;
+
+// The template of the last build. It starts at 8192 bytes and grows (and
+// stays grown) when a description does not fit, so that a template is never
+// cut short; its address is valid until the next build.
+static std::vector<uint8_t> DLG_buffer(8192);
+
+// A template being written. Every put of the stream writer writes all or
+// nothing; after the first that does not fit, nothing more is written and
+// the build is repeated in a larger buffer.
+struct DLG_Writer {
+    MemoryStream stream;
+    bool fits;
+
+    void Word(uint32_t v) { fits = fits && MST_put_word(&stream, v); }
+    void Dword(uint32_t v) { fits = fits && MST_put_dword(&stream, v); }
+    void Text(const char *text) { fits = fits && MST_put_unicode(&stream, text); }
+    void Align(uint32_t n)
+    {
+        while (fits && stream.length % n) fits = MST_put_byte(&stream, 0);
+    }
+    void Patch(uint32_t offset, uint32_t v)
+    {
+        MemoryStream at;
+        MST_init(&at, stream.buffer + offset, 2);
+        MST_put_word(&at, v);
+    }
+};
+
+// One DLGITEMTEMPLATE with its class atom, text and empty creation data.
+static void DLG_put_item(DLG_Writer *w, const DLG_Item &item, int top, int id, const char *label)
+{
+    w->Align(4);
+    w->Dword(item.style);
+    w->Dword(0);
+    w->Word(item.x);
+    w->Word(top + item.dy);
+    w->Word(item.cx);
+    w->Word(item.cy);
+    w->Word(item.idOffset == DLG_NO_ID ? 0xFFFF : static_cast<uint32_t>(id) + item.idOffset);
+    w->Align(2);
+    w->Word(0xFFFF);
+    w->Word(item.atom);
+    w->Text(item.text ? item.text : label);
+    w->Align(2);
+    w->Word(0);
+}
+
+// Pushes the raw field of the value at the (absolute) index; nil when that
+// value is not a table, as in a description a script has changed.
+static void DLG_field(lua_State *L, int index, const char *name)
+{
+    if (lua_istable(L, index)) {
+        lua_pushstring(L, name);
+        lua_rawget(L, index);
+    } else {
+        lua_pushnil(L);
+    }
+}
+
+// The value on top as an integer cut toward zero; 0 when it is no number.
+static int DLG_integer(lua_State *L)
+{
+    double v = 0;
+    if (!LUA_get_number(L, -1, &v) || std::isnan(v)) return 0;
+    if (v <= INT_MIN) return INT_MIN;
+    if (v >= INT_MAX) return INT_MAX;
+    return static_cast<int>(v);
+}
+
+// The kind named by the control's type, exactly as written; null for none.
+static const DLG_Kind *DLG_kind(lua_State *L, int control)
+{
+    DLG_field(L, control, "type");
+    if (lua_type(L, -1) != LUA_TSTRING) return nullptr;
+    size_t length = 0;
+    const char *type = lua_tolstring(L, -1, &length);
+    for (const DLG_Kind &kind : DLG_kinds)
+        if (std::strlen(kind.type) == length && std::memcmp(kind.type, type, length) == 0) return &kind;
+    return nullptr;
+}
+
+// Writes the whole template of the description at index dialog.
+static void DLG_build(lua_State *L, int dialog, DLG_Writer *w)
+{
+    int count = 1, height = DLG_TOP;
+    w->Dword(DLG_TEMPLATE_STYLE);
+    w->Dword(0);
+    w->Word(count);
+    w->Word(0);
+    w->Word(0);
+    w->Word(DLG_WIDTH);
+    w->Word(height);
+    w->Align(2);
+    w->Word(0);  // no menu
+    w->Word(0);  // the default class
+    w->Word(0);  // no title
+    DLG_put_item(w, DLG_top_item, 0, 0, "");
+
+    DLG_field(L, dialog, "controls");
+    const int controls = lua_gettop(L);
+    DLG_field(L, controls, "n");
+    const int n = DLG_integer(L);
+    for (int i = 0; i < n && w->fits; i++) {
+        lua_settop(L, controls);
+        lua_rawgeti(L, controls, i);
+        const int control = lua_gettop(L);
+        const DLG_Kind *kind = DLG_kind(L, control);
+        if (!kind) continue;
+        if (height + kind->advance > DLG_MAX_HEIGHT) break;
+        DLG_field(L, control, "id");
+        const int id = DLG_integer(L);
+        DLG_field(L, control, "label");
+        const char *label = LUA_get_text(L, -1);
+        for (int k = 0; k < kind->numItems; k++)
+            DLG_put_item(w, kind->items[k], height, id, label ? label : "");
+        count += kind->numItems;
+        height += kind->advance;
+    }
+    if (!w->fits) return;
+    w->Patch(DLG_COUNT_AT, count);
+    w->Patch(DLG_HEIGHT_AT, height);
+}
+
+void *DLG_get_dialog(int dialogRef)
+{
+    lua_State *L = LUA_state;
+    LUA_Block block;
+    CLS_push(dialogRef);
+    const int dialog = lua_gettop(L);
+    try {
+        for (;;) {
+            DLG_Writer w;
+            MST_init(&w.stream, DLG_buffer.data(), static_cast<uint32_t>(DLG_buffer.size()));
+            w.fits = true;
+            DLG_build(L, dialog, &w);
+            if (w.fits) return DLG_buffer.data();
+            lua_settop(L, dialog);
+            DLG_buffer.assign(2 * DLG_buffer.size(), 0);
+        }
+    } catch (const std::exception &) {
+        return nullptr;  // no memory for a template this large: no panel rather than a cut one
+    }
+}
+
+int DLG_dialog()
+{
+    return CLS_instantiate(CLS_get_class("Dialog"));
+}
+
+void DLG_init()
+{
+    static char text[sizeof dialog_class_text + 16];
+    const int n = std::snprintf(text, sizeof text, dialog_class_text, DLG_FIRST_ID);
+    LUA_run_buffer(text, static_cast<size_t>(n), "=dialog.lua");
+    if (DLG_bold_font) return;  // a state opened again keeps the font
+    DLG_bold_font = CreateFontA(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                FF_SWISS | DEFAULT_PITCH, "MS Sans Serif");
+}

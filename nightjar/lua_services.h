@@ -39,15 +39,26 @@ private:
 // leaves nresults nils instead of the results. Returns 0 on success.
 int LUA_call(int nargs, int nresults);
 // Runs a chunk (source or precompiled) under the given chunk name, protected.
+// The name is taken as Lua takes it: "@path" names a file, "=text" is shown
+// as it is (the built-in class texts run as "=<name>.lua").
 int LUA_run_buffer(const char *data, size_t size, const char *chunkName);
 // Runs a file as a chunk, protected; the chunk name is the path.
 int LUA_run_file(const char *path);
+// Loads a chunk and pushes it; a syntax error (or a file that cannot be read)
+// is reported through _ERRORMESSAGE, nothing is pushed, and the result is
+// not 0.
+int LUA_load_buffer(const char *data, size_t size, const char *chunkName);
+int LUA_load_file(const char *path);
+// Raises an error that no message handler reports again: passes on an error
+// that was reported already (3.2's call with its own error handler).
+int LUA_raise_reported(lua_State *L);
 
 // Reading a value a script produced: false counts as nil, true as the number 1.
 bool LUA_is_nil(lua_State *L, int index);
 // A number, a numeric string or true; false when the value is none of them.
 bool LUA_get_number(lua_State *L, int index, double *out);
 // A string or a number (as its %.16g text); null when the value is neither.
+// A number is turned into its text in place (lua_tolstring), true gives "1".
 const char *LUA_get_text(lua_State *L, int index, size_t *length = nullptr);
 
 // Calls the global dumpObject with the value at index (a diagnostic).

@@ -29,3 +29,6 @@ extern void *DLG_bold_font;  // HFONT
 // Module scene: class Scene, the global scene, the scene-services block.
 void SCN_init();
 extern SceneServicesBlock *SCN_scene;
+// Connects the host's scene-services block: records it in SCN_scene, writes
+// the plug-in's identifier and clears the scene-hook words 644 to 688.
+void SCN_connect(SceneServicesBlock *block);

@@ -52,4 +52,10 @@ ensure_wineprefix() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w || true
   fi
+  # Xvfb runs no window manager: with managed windows wine waits 2 s for one
+  # whenever a window closes (every message box a test catches).
+  if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N >/dev/null 2>&1 || true
+    wineserver -w || true
+  fi
 }

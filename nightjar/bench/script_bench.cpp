@@ -1,0 +1,100 @@
+// Figures for the two paths a script's drawing and export spend their time
+// in: one Wireframe:line segment (host callback included) and one Pov:write
+// piece, each against a bare call of a native function that takes the same
+// arguments and does nothing. Prints figures; asserts nothing.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "class.h"
+#include "lua_services.h"
+#include "msgbox_capture.h"
+#include "nightjar.h"
+#include "script_classes.h"
+
+namespace {
+
+volatile long g_hostCalls;
+
+void __stdcall CountSegment(HostId, const double *) { g_hostCalls = g_hostCalls + 1; }
+void __stdcall CountPiece(HostId, const char *) { g_hostCalls = g_hostCalls + 1; }
+
+int Bare(lua_State *) { return 0; }
+
+// Where a segment's time goes: the two property reads alone.
+int ReadProperties(lua_State *L)
+{
+    CLS_get_property(L, 1, "addVertexEdge");
+    CLS_get_property(L, 1, "objectID");
+    return 0;
+}
+
+// Seconds per loop iteration of the statement run against the global o,
+// the best of seven runs (the least disturbed by the rest of the machine).
+double PerCall(const std::string &statement, int n)
+{
+    const std::string code =
+        "local o = o for i = 1, " + std::to_string(n) + " do " + statement + " end";
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    double best = 1e300;
+    for (int run = 0; run < 7; run++) {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        LUA_Block block;
+        if (LUA_run_buffer(code.data(), code.size(), "=bench") != 0) return 0;
+        QueryPerformanceCounter(&end);
+        const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+        if (seconds < best) best = seconds;
+    }
+    return best / n;
+}
+
+// Binds the instance to the global o and gives it the bare native (and the
+// property reads) beside its real methods, so that all are found the same way.
+void Bind(int ref)
+{
+    lua_State *L = LUA_state;
+    CLS_push(ref);
+    lua_pushcfunction(L, Bare);
+    lua_setfield(L, -2, "bare");
+    lua_pushcfunction(L, ReadProperties);
+    lua_setfield(L, -2, "properties");
+    lua_setglobal(L, "o");
+}
+
+// Prints the method's figure beside the bare call's with the same arguments.
+void Compare(const char *what, const char *method, const char *arguments, int pieces, int n)
+{
+    const double real = PerCall(std::string("o:") + method + "(" + arguments + ")", n) / pieces;
+    const double bare = PerCall(std::string("o:bare(") + arguments + ")", n) / pieces;
+    std::printf("%-34s %8.1f ns   bare call %8.1f ns   ratio %.2f\n", what, real * 1e9, bare * 1e9,
+                real / bare);
+}
+
+}  // namespace
+
+int main()
+{
+    CMessageBoxCapture boxes(true);
+    if (!NJR_open_script_state()) return 1;
+
+    const int n = 1000000;
+    const int wireframe = WRF_wireframe(CountSegment, nullptr);
+    Bind(wireframe);
+    Compare("Wireframe:line, per segment", "line", "0, 0.5, 1, 2, 3.25, 4", 1, n);
+    Compare("Wireframe:line(), defaults", "line", "", 1, n);
+    Compare("  the two property reads alone", "properties", "0, 0.5, 1, 2, 3.25, 4", 1, n);
+    CLS_destroy(wireframe);
+
+    const int pov = POV_pov(CountPiece, nullptr);
+    Bind(pov);
+    Compare("Pov:write, per text piece", "write", "'a', 'bc', 'def', 'g', 'hi', 'jkl', 'm', 'n'", 8, n / 4);
+    Compare("Pov:write, per number piece", "write", "1, 0.5, 2.25, -3, 4, 1e-3, 7, 100", 8, n / 4);
+    Compare("Pov:write, one piece and line end", "write", "'sphere'", 1, n);
+    CLS_destroy(pov);
+
+    std::printf("host calls made: %ld\n", g_hostCalls);
+    return boxes.Boxes().empty() ? 0 : 1;
+}

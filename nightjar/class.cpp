@@ -1,0 +1,205 @@
+// Module class: the class table shared by the scripts and the built-in
+// modules. A class is a template table registered under a name; an instance
+// is a deep copy of the template made by the script function instantiate; a
+// method is a field of the instance holding a function, called with the
+// instance first. Every field access here is raw: there is no inheritance
+// and no metatable machinery.
+#include "class.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "classes/class.h"
+#include "misc.h"
+
+ClassEntry CLS_classes[CLS_MAX_CLASSES];
+int CLS_num_classes = 0;
+int CLS_classes_ordered = 1;
+
+// Byte-wise order of the names, as strcmp gives it (upper case first).
+static bool CLS_compare_classes(const ClassEntry &a, const ClassEntry &b)
+{
+    return std::strcmp(a.name, b.name) < 0;
+}
+
+// Calls the method of the instance on top of the stack, with the nargs values
+// below the instance as the further arguments: fetches the instance's raw
+// field (nil for anything but a table, so that calling it fails as calling
+// nil does) and calls it protected.
+static int CLS_call_top(const char *method, int nargs, int nresults)
+{
+    lua_State *L = LUA_state;
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, method);
+        lua_rawget(L, -2);
+    } else {
+        lua_pushnil(L);
+    }
+    lua_insert(L, -(nargs + 2));  // method, arguments, instance
+    lua_insert(L, -(nargs + 1));  // method, instance, arguments
+    return LUA_call(nargs + 1, nresults);
+}
+
+// Pushes a new copy of the class's template made by the global instantiate,
+// and runs the copy's init. When instantiate fails (its error reported), nil
+// is pushed and no init runs on it.
+static void CLS_push_instance(const ClassEntry *entry)
+{
+    lua_State *L = LUA_state;
+    lua_getglobal(L, "instantiate");
+    CLS_push(entry->ref);
+    if (LUA_call(1, 1) != 0) return;
+    lua_pushvalue(L, -1);
+    CLS_call_top("init", 0, 0);
+}
+
+ClassEntry *CLS_get_class(const char *name)
+{
+    ClassEntry *first = CLS_classes;
+    ClassEntry *last = CLS_classes + CLS_num_classes;
+    if (!CLS_classes_ordered) {
+        // Stable, so that of two classes with one name the first registered is found.
+        std::stable_sort(first, last, CLS_compare_classes);
+        CLS_classes_ordered = 1;
+    }
+    ClassEntry *entry = std::lower_bound(first, last, name, [](const ClassEntry &e, const char *n) {
+        return std::strcmp(e.name, n) < 0;
+    });
+    return entry != last && std::strcmp(entry->name, name) == 0 ? entry : nullptr;
+}
+
+int CLS_instantiate(ClassEntry *entry)
+{
+    CLS_push_instance(entry);
+    return luaL_ref(LUA_state, LUA_REGISTRYINDEX);
+}
+
+void CLS_destroy(int ref)
+{
+    luaL_unref(LUA_state, LUA_REGISTRYINDEX, ref);
+}
+
+void CLS_push(int ref)
+{
+    lua_rawgeti(LUA_state, LUA_REGISTRYINDEX, ref);
+}
+
+void CLS_add_method(ClassEntry *entry, const char *name, lua_CFunction fn)
+{
+    lua_State *L = LUA_state;
+    CLS_push(entry->ref);
+    lua_pushstring(L, name);
+    lua_pushcfunction(L, fn);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+bool CLS_is_method(ClassEntry *entry, const char *name)
+{
+    LUA_Block block;
+    CLS_push(entry->ref);
+    lua_pushstring(LUA_state, name);
+    lua_rawget(LUA_state, -2);
+    return lua_isfunction(LUA_state, -1);
+}
+
+bool CLS_has_methods(ClassEntry *entry, const char *const *names)
+{
+    for (; *names; names++)
+        if (!CLS_is_method(entry, *names)) return false;
+    return true;
+}
+
+void CLS_set_property(int ref, const char *name, void *address)
+{
+    lua_State *L = LUA_state;
+    CLS_push(ref);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, name);
+        lua_pushlightuserdata(L, address);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+// Only the plug-in makes light userdata, so a script cannot pass off another
+// value as a native pointer (it can only copy one the plug-in stored).
+void *CLS_get_property(lua_State *L, int index, const char *name)
+{
+    if (!lua_istable(L, index)) return nullptr;
+    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+    lua_pushstring(L, name);
+    lua_rawget(L, index);
+    void *address = lua_islightuserdata(L, -1) ? lua_touserdata(L, -1) : nullptr;
+    lua_pop(L, 1);
+    return address;
+}
+
+void *CLS_check_property(lua_State *L, int index, const char *name, const char *method)
+{
+    void *address = CLS_get_property(L, index, name);
+    if (!address) luaL_error(L, "%s: the object has no %s (an object made with new cannot do this)", method, name);
+    return address;
+}
+
+int CLS_call_method(int ref, const char *method, int nargs, int nresults)
+{
+    CLS_push(ref);
+    return CLS_call_top(method, nargs, nresults);
+}
+
+// registerClass(template, name)
+static int CLS_lua_register_class(lua_State *L)
+{
+    if (!lua_istable(L, 1)) {
+        MSC_error("CLS_lua_register_class", "class", 76, "bad parameter #1 to registerClass: must be an object");
+        return 0;
+    }
+    const char *name = LUA_get_text(L, 2);
+    if (!name) {
+        MSC_error("CLS_lua_register_class", "class", 82, "bad parameter #2 to registerClass: must be a string");
+        return 0;
+    }
+    if (CLS_num_classes >= CLS_MAX_CLASSES) return 0;
+    const size_t size = std::strlen(name) + 1;
+    char *copy = static_cast<char *>(std::malloc(size));
+    if (!copy) return luaL_error(L, "not enough memory");
+    std::memcpy(copy, name, size);
+    lua_pushvalue(L, 1);
+    CLS_classes[CLS_num_classes] = ClassEntry{copy, luaL_ref(L, LUA_REGISTRYINDEX)};
+    CLS_num_classes++;
+    CLS_classes_ordered = 0;
+    return 0;
+}
+
+// new(name): an instance of the named class, its init already run.
+static int CLS_lua_new(lua_State *L)
+{
+    const char *name = LUA_get_text(L, 1);
+    ClassEntry *entry = name ? CLS_get_class(name) : nullptr;
+    if (!entry) {
+        if (name)
+            MSC_error("CLS_lua_new", "class", 108, "unknown class name");
+        else
+            MSC_error("CLS_lua_new", "class", 101, "bad parameter #1 to new: must be a string");
+        lua_pushnil(L);
+        return 1;
+    }
+    CLS_push_instance(entry);
+    return 1;
+}
+
+static const luaL_Reg CLS_functions[] = {
+    {"registerClass", CLS_lua_register_class},
+    {"new", CLS_lua_new},
+    {nullptr, nullptr},
+};
+
+void CLS_init()
+{
+    for (const luaL_Reg *f = CLS_functions; f->name; f++) lua_register(LUA_state, f->name, f->func);
+    LUA_run_buffer(class_class_text, sizeof class_class_text - 1, "=class.lua");
+    CLS_num_classes = 0;
+    CLS_classes_ordered = 1;
+}

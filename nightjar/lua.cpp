@@ -1,0 +1,221 @@
+// Module lua: the one script state, protected calls whose errors reach the
+// script's _ERRORMESSAGE, and the services a script uses to talk to the user.
+//
+// Scripts run inside the host and have no console: every error of a chunk or
+// a method call is handed to the global _ERRORMESSAGE as it is at the time of
+// the error (a script may replace it), and ends only that chunk or call.
+#include "lua_services.h"
+
+#include <stdexcept>
+
+#include "classes/lua.h"
+#include "lua32.h"
+#include "misc.h"
+
+lua_State *LUA_state = nullptr;
+
+// Its address marks an error that was reported already.
+static const char LUA_reported = 0;
+// The message handler, made once: every protected call pushes it.
+static int LUA_handler_ref = LUA_NOREF;
+
+// An error outside every protected call (the state ran out of memory while
+// the plug-in itself was using it). Lua would end the host's process here;
+// the exception instead reaches the host entry, which carries on.
+static int LUA_panic(lua_State *L)
+{
+    const char *message = lua_tostring(L, -1);
+    throw std::runtime_error(message ? message : "script state failure");
+}
+
+// Shows the error value at index through _ERRORMESSAGE. nil (3.2's error(nil))
+// and false carry no message, nor does an error reported already; a failing
+// _ERRORMESSAGE is not reported again.
+static void LUA_report(lua_State *L, int index)
+{
+    if (LUA_is_nil(L, index) || lua_touserdata(L, index) == &LUA_reported) return;
+    if (index < 0) index = lua_gettop(L) + index + 1;
+    lua_pushliteral(L, "_ERRORMESSAGE");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    if (lua_isstring(L, index))
+        lua_pushvalue(L, index);
+    else
+        lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, index));
+    if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+}
+
+// Runs at the point of the error, before the stack unwinds.
+static int LUA_message_handler(lua_State *L)
+{
+    LUA_report(L, 1);
+    lua_settop(L, 1);
+    return 1;
+}
+
+bool LUA_open()
+{
+    LUA_close();
+    LUA_state = luaL_newstate();
+    if (!LUA_state) return false;
+    lua_State *L = LUA_state;
+    lua_atpanic(L, LUA_panic);
+    static const lua_CFunction libraries[] = {luaopen_base, luaopen_math, luaopen_string, luaopen_table};
+    for (lua_CFunction open : libraries) {
+        lua_pushcfunction(L, open);
+        lua_call(L, 0, 0);
+    }
+    L32_open(L);
+    lua_pushcfunction(L, LUA_message_handler);
+    LUA_handler_ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    return true;
+}
+
+void LUA_close()
+{
+    if (!LUA_state) return;
+    lua_close(LUA_state);
+    LUA_state = nullptr;
+}
+
+LUA_Block::LUA_Block() : m_top(LUA_state ? lua_gettop(LUA_state) : 0) {}
+
+LUA_Block::~LUA_Block()
+{
+    if (LUA_state) lua_settop(LUA_state, m_top);
+}
+
+int LUA_call(int nargs, int nresults)
+{
+    lua_State *L = LUA_state;
+    const int handler = lua_gettop(L) - nargs;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_handler_ref);
+    lua_insert(L, handler);
+    const int status = lua_pcall(L, nargs, nresults, handler);
+    lua_remove(L, handler);
+    if (status == 0) return 0;
+    // Out of memory, or an error in the handler: the handler has not reported it.
+    if (status != LUA_ERRRUN) LUA_report(L, -1);
+    lua_pop(L, 1);
+    for (int i = 0; i < nresults; i++) lua_pushnil(L);
+    return status;
+}
+
+static int LUA_loaded(int status)
+{
+    if (status != 0) {
+        LUA_report(LUA_state, -1);
+        lua_pop(LUA_state, 1);
+    }
+    return status;
+}
+
+int LUA_load_buffer(const char *data, size_t size, const char *chunkName)
+{
+    return LUA_loaded(luaL_loadbuffer(LUA_state, data, size, chunkName));
+}
+
+int LUA_load_file(const char *path)
+{
+    return LUA_loaded(luaL_loadfile(LUA_state, path));
+}
+
+int LUA_run_buffer(const char *data, size_t size, const char *chunkName)
+{
+    const int status = LUA_load_buffer(data, size, chunkName);
+    return status != 0 ? status : LUA_call(0, 0);
+}
+
+int LUA_run_file(const char *path)
+{
+    const int status = LUA_load_file(path);
+    return status != 0 ? status : LUA_call(0, 0);
+}
+
+int LUA_raise_reported(lua_State *L)
+{
+    lua_pushlightuserdata(L, const_cast<char *>(&LUA_reported));
+    return lua_error(L);
+}
+
+bool LUA_is_nil(lua_State *L, int index)
+{
+    return lua_isnoneornil(L, index) || (lua_isboolean(L, index) && !lua_toboolean(L, index));
+}
+
+bool LUA_get_number(lua_State *L, int index, double *out)
+{
+    if (lua_isboolean(L, index)) {
+        if (!lua_toboolean(L, index)) return false;
+        *out = 1;
+        return true;
+    }
+    if (!lua_isnumber(L, index)) return false;
+    *out = lua_tonumber(L, index);
+    return true;
+}
+
+const char *LUA_get_text(lua_State *L, int index, size_t *length)
+{
+    size_t ignored = 0;
+    size_t &n = length ? *length : ignored;
+    if (lua_isboolean(L, index) && lua_toboolean(L, index)) {
+        n = 1;
+        return "1";
+    }
+    return lua_isstring(L, index) ? lua_tolstring(L, index, &n) : nullptr;
+}
+
+void LUA_dump_object(int index)
+{
+    lua_State *L = LUA_state;
+    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+    lua_getglobal(L, "dumpObject");
+    lua_pushvalue(L, index);
+    LUA_call(1, 0);
+}
+
+// A text argument of messageBox and the handlers: absent, nil or false give
+// the default, a string, a number or true its text; anything else is the
+// standard argument error.
+static const char *LUA_opt_text(lua_State *L, int arg, const char *otherwise)
+{
+    if (LUA_is_nil(L, arg)) return otherwise;
+    const char *text = LUA_get_text(L, arg);
+    if (!text) luaL_typerror(L, arg, "string");
+    return text;
+}
+
+static int LUA_lua_message_box(lua_State *L)
+{
+    MSC_message_box(LUA_opt_text(L, 1, "messageBox"), "%s", LUA_opt_text(L, 2, ""));
+    return 0;
+}
+
+static int LUA_lua_alert(lua_State *L)
+{
+    MSC_message_box("Lua alert", "%s", LUA_opt_text(L, 1, ""));
+    return 0;
+}
+
+static int LUA_lua_error_message(lua_State *L)
+{
+    MSC_message_box("Lua error", "%s", LUA_opt_text(L, 1, ""));
+    return 0;
+}
+
+static const luaL_Reg LUA_functions[] = {
+    {"messageBox", LUA_lua_message_box},
+    {"_ALERT", LUA_lua_alert},
+    {"_ERRORMESSAGE", LUA_lua_error_message},
+    {nullptr, nullptr},
+};
+
+void LUA_init()
+{
+    for (const luaL_Reg *f = LUA_functions; f->name; f++) lua_register(LUA_state, f->name, f->func);
+    LUA_run_buffer(lua_class_text, sizeof lua_class_text - 1, "=lua.lua");
+}

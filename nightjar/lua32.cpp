@@ -1,0 +1,444 @@
+// Module lua32: Lua 3.2's global library names on Lua 5.1.
+//
+// Most 3.2 names are 5.1 functions under another name (strlen is string.len,
+// mod is math.fmod). Where 3.2 behaved differently the name gets a native of
+// its own here, so that a 3.2 script keeps meaning what it meant:
+// - getn, tinsert, tremove, foreachi and sort take a list's size from its n
+//   field (else from its largest numeric index), and tinsert and tremove
+//   update n;
+// - foreach, foreachi and foreachvar stop at the first result that is not nil
+//   (false counts as nil, as everywhere the plug-in reads a script's value);
+// - dofile, dostring and call in "x" mode report an error through
+//   _ERRORMESSAGE and return nil instead of passing the error on;
+// - error(message) raises the message as it is, without a position, and
+//   error(nil) ends the chunk without any message;
+// - gsub with a function takes the empty text when the function gives none;
+// - collectgarbage([limit]) collects at once.
+// The tag-method family has no 5.1 counterpart that keeps its meaning: those
+// names raise an error that says so. Coroutines did not exist in 3.2 and
+// would let a script run the plug-in's natives on a second Lua thread, so the
+// coroutine table is removed.
+#include "lua32.h"
+
+#include <cmath>
+#include <cstring>
+
+// A number cut to an integer as 3.2 did, kept far from the int limits so
+// that n + 1 and n - 1 stay defined.
+static int L32_to_int(lua_Number n)
+{
+    const lua_Number limit = 1 << 30;
+    if (std::isnan(n)) return 0;
+    return static_cast<int>(n < -limit ? -limit : n > limit ? limit : n);
+}
+
+// The size of the list at t (an absolute index): its numeric n field, else
+// its largest numeric index that holds a value.
+static int L32_getn(lua_State *L, int t)
+{
+    lua_pushliteral(L, "n");
+    lua_rawget(L, t);
+    const bool counted = lua_type(L, -1) == LUA_TNUMBER;
+    lua_Number n = counted ? lua_tonumber(L, -1) : 0;
+    lua_pop(L, 1);
+    if (!counted) {
+        lua_pushnil(L);
+        while (lua_next(L, t)) {
+            if (lua_type(L, -2) == LUA_TNUMBER && lua_tonumber(L, -2) > n) n = lua_tonumber(L, -2);
+            lua_pop(L, 1);
+        }
+    }
+    return L32_to_int(n);
+}
+
+static void L32_setn(lua_State *L, int t, int n)
+{
+    lua_pushliteral(L, "n");
+    lua_pushinteger(L, n);
+    lua_rawset(L, t);
+}
+
+// Calls the function at upvalue 1 with this call's arguments and returns all
+// its results: the 5.1 function behind a 3.2 name that only adjusts arguments.
+static int L32_forward(lua_State *L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Calls f(key, value) with the pair on top of the stack. True, with the
+// result left on top, when the result ends the loop; else the result and the
+// value are dropped and the key stays.
+static bool L32_visit(lua_State *L, int f)
+{
+    lua_pushvalue(L, f);
+    lua_pushvalue(L, -3);
+    lua_pushvalue(L, -3);
+    lua_call(L, 2, 1);
+    if (!LUA_is_nil(L, -1)) return true;
+    lua_pop(L, 2);
+    return false;
+}
+
+static int L32_foreach_in(lua_State *L, int t, int f)
+{
+    lua_pushnil(L);
+    while (lua_next(L, t))
+        if (L32_visit(L, f)) return 1;
+    return 0;
+}
+
+// 3.2's result of a chunk that dofile or dostring loaded above base: nil
+// after an error (already reported), else its results, or 1 when it gave none.
+static int L32_run(lua_State *L, int base, int loadStatus)
+{
+    if (loadStatus != 0 || LUA_call(0, LUA_MULTRET) != 0) {
+        lua_pushnil(L);
+        return 1;
+    }
+    if (lua_gettop(L) == base) lua_pushinteger(L, 1);
+    return lua_gettop(L) - base;
+}
+
+// A replacement function as 3.2's gsub used it: its result if that is a
+// text (or a number), else the empty text.
+static int L32_replacement(lua_State *L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    size_t length = 0;
+    const char *text = LUA_get_text(L, -1, &length);
+    lua_pushlstring(L, text ? text : "", text ? length : 0);
+    return 1;
+}
+
+static int L32_lua_call(lua_State *L)
+{
+    luaL_checktype(L, 2, LUA_TTABLE);
+    const char *mode = luaL_optstring(L, 3, "");
+    const bool handler = !lua_isnone(L, 4);
+    const bool protect = std::strchr(mode, 'x') != nullptr;
+    lua_settop(L, 4);
+    lua_getglobal(L, "_ERRORMESSAGE");  // 5: restored after the call
+    if (handler) {
+        lua_pushvalue(L, 4);
+        lua_setglobal(L, "_ERRORMESSAGE");
+    }
+    const int base = lua_gettop(L);
+    const int n = L32_getn(L, 2);
+    luaL_checkstack(L, n + 1, "too many arguments to call");
+    lua_pushvalue(L, 1);
+    for (int i = 1; i <= n; i++) lua_rawgeti(L, 2, i);
+    int status = 0;
+    if (protect || handler)
+        status = LUA_call(n, LUA_MULTRET);
+    else
+        lua_call(L, n, LUA_MULTRET);
+    if (handler) {
+        lua_pushvalue(L, 5);
+        lua_setglobal(L, "_ERRORMESSAGE");
+    }
+    if (status != 0) {
+        if (!protect) LUA_raise_reported(L);
+        lua_pushnil(L);
+        return 1;
+    }
+    const int results = lua_gettop(L) - base;
+    if (!std::strchr(mode, 'p')) return results;
+    lua_createtable(L, results, 1);
+    lua_insert(L, base + 1);
+    for (int i = results; i >= 1; i--) lua_rawseti(L, base + 1, i);
+    lua_pushinteger(L, results);
+    lua_setfield(L, base + 1, "n");
+    return 1;
+}
+
+static int L32_lua_collectgarbage(lua_State *L)
+{
+    if (lua_type(L, 1) == LUA_TSTRING) return L32_forward(L);  // 5.1's options
+    const int before = lua_gc(L, LUA_GCCOUNT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_pushinteger(L, before - lua_gc(L, LUA_GCCOUNT, 0));  // kilobytes freed
+    return 1;
+}
+
+static int L32_lua_dofile(lua_State *L)
+{
+    const char *path = luaL_checkstring(L, 1);
+    lua_settop(L, 1);
+    return L32_run(L, 1, LUA_load_file(path));
+}
+
+static int L32_lua_dostring(lua_State *L)
+{
+    size_t length = 0;
+    const char *text = luaL_checklstring(L, 1, &length);
+    const char *name = luaL_optstring(L, 2, text);
+    lua_settop(L, 2);
+    return L32_run(L, 2, LUA_load_buffer(text, length, name));
+}
+
+static int L32_lua_error(lua_State *L)
+{
+    const int level = luaL_optint(L, 2, 0);  // a level asks for 5.1's position
+    lua_settop(L, 1);
+    if (level > 0 && lua_isstring(L, 1)) {
+        luaL_where(L, level);
+        lua_insert(L, 1);
+        lua_concat(L, 2);
+    }
+    return lua_error(L);
+}
+
+static int L32_lua_foreach(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    return L32_foreach_in(L, 1, 2);
+}
+
+static int L32_lua_foreachi(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    const int n = L32_getn(L, 1);
+    for (int i = 1; i <= n; i++) {
+        lua_pushinteger(L, i);
+        lua_rawgeti(L, 1, i);
+        if (L32_visit(L, 2)) return 1;
+        lua_pop(L, 1);
+    }
+    return 0;
+}
+
+static int L32_lua_foreachvar(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_settop(L, 1);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    return L32_foreach_in(L, 2, 1);
+}
+
+static int L32_lua_getglobal(lua_State *L)
+{
+    lua_getfield(L, LUA_GLOBALSINDEX, luaL_checkstring(L, 1));
+    return 1;
+}
+
+static int L32_lua_getn(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_pushinteger(L, L32_getn(L, 1));
+    return 1;
+}
+
+static int L32_lua_gsub(lua_State *L)
+{
+    if (lua_isfunction(L, 3)) {
+        lua_pushvalue(L, 3);
+        lua_pushcclosure(L, L32_replacement, 1);
+        lua_replace(L, 3);
+    }
+    return L32_forward(L);
+}
+
+static int L32_lua_nextvar(lua_State *L)
+{
+    lua_settop(L, 1);
+    if (lua_next(L, LUA_GLOBALSINDEX)) return 2;
+    lua_pushnil(L);
+    return 1;
+}
+
+static int L32_lua_rawgetglobal(lua_State *L)
+{
+    luaL_checkstring(L, 1);
+    lua_settop(L, 1);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    return 1;
+}
+
+static int L32_lua_rawsetglobal(lua_State *L)
+{
+    luaL_checkstring(L, 1);
+    lua_settop(L, 2);
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+    return 1;
+}
+
+static int L32_lua_setglobal(lua_State *L)
+{
+    const char *name = luaL_checkstring(L, 1);
+    lua_settop(L, 2);
+    lua_pushvalue(L, 2);
+    lua_setfield(L, LUA_GLOBALSINDEX, name);
+    return 1;
+}
+
+static int L32_lua_seterrormethod(lua_State *L)
+{
+    lua_settop(L, 1);
+    lua_getglobal(L, "_ERRORMESSAGE");
+    lua_pushvalue(L, 1);
+    lua_setglobal(L, "_ERRORMESSAGE");
+    return 1;
+}
+
+static int L32_lua_sort(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const int n = L32_getn(L, 1);
+    lua_settop(L, 2);
+    lua_newtable(L);  // 3: the list 5.1's sort sees, exactly n long
+    for (int i = 1; i <= n; i++) {
+        lua_rawgeti(L, 1, i);
+        lua_rawseti(L, 3, i);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 3);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 0);
+    for (int i = 1; i <= n; i++) {
+        lua_rawgeti(L, 3, i);
+        lua_rawseti(L, 1, i);
+    }
+    return 0;
+}
+
+static int L32_lua_tag_method(lua_State *L)
+{
+    return luaL_error(L, "%s: tag methods are not supported", lua_tostring(L, lua_upvalueindex(1)));
+}
+
+static int L32_lua_tinsert(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    int n = L32_getn(L, 1);
+    const int value = lua_gettop(L) >= 3 ? 3 : 2;
+    const int pos = value == 3 ? luaL_checkint(L, 2) : n + 1;
+    luaL_checkany(L, value);
+    L32_setn(L, 1, n + 1);
+    for (; n >= pos; n--) {
+        lua_rawgeti(L, 1, n);
+        lua_rawseti(L, 1, n + 1);
+    }
+    lua_pushvalue(L, value);
+    lua_rawseti(L, 1, pos);
+    return 0;
+}
+
+static int L32_lua_tremove(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const int n = L32_getn(L, 1);
+    int pos = luaL_optint(L, 2, n);
+    if (n <= 0) return 0;
+    lua_rawgeti(L, 1, pos);
+    for (; pos < n; pos++) {
+        lua_rawgeti(L, 1, pos + 1);
+        lua_rawseti(L, 1, pos);
+    }
+    L32_setn(L, 1, n - 1);
+    lua_pushnil(L);
+    lua_rawseti(L, 1, n);
+    return 1;
+}
+
+// A 3.2 global: a native of this module, or the 5.1 value it renames; a
+// native with a 5.1 original gets that original as its upvalue.
+struct L32_Global {
+    const char *name;
+    lua_CFunction native;
+    const char *library;
+    const char *original;
+};
+
+static const L32_Global L32_globals[] = {
+    {"call", L32_lua_call, nullptr, nullptr},
+    {"collectgarbage", L32_lua_collectgarbage, "_G", "collectgarbage"},
+    {"dofile", L32_lua_dofile, nullptr, nullptr},
+    {"dostring", L32_lua_dostring, nullptr, nullptr},
+    {"error", L32_lua_error, nullptr, nullptr},
+    {"foreach", L32_lua_foreach, nullptr, nullptr},
+    {"foreachi", L32_lua_foreachi, nullptr, nullptr},
+    {"foreachvar", L32_lua_foreachvar, nullptr, nullptr},
+    {"getglobal", L32_lua_getglobal, nullptr, nullptr},
+    {"getn", L32_lua_getn, nullptr, nullptr},
+    {"nextvar", L32_lua_nextvar, nullptr, nullptr},
+    {"rawgetglobal", L32_lua_rawgetglobal, nullptr, nullptr},
+    {"rawgettable", nullptr, "_G", "rawget"},
+    {"rawsetglobal", L32_lua_rawsetglobal, nullptr, nullptr},
+    {"rawsettable", nullptr, "_G", "rawset"},
+    {"setglobal", L32_lua_setglobal, nullptr, nullptr},
+    {"seterrormethod", L32_lua_seterrormethod, nullptr, nullptr},
+    {"sort", L32_lua_sort, "table", "sort"},
+    {"tinsert", L32_lua_tinsert, nullptr, nullptr},
+    {"tremove", L32_lua_tremove, nullptr, nullptr},
+
+    {"ascii", nullptr, "string", "byte"},
+    {"format", nullptr, "string", "format"},
+    {"gsub", L32_lua_gsub, "string", "gsub"},
+    {"strbyte", nullptr, "string", "byte"},
+    {"strchar", nullptr, "string", "char"},
+    {"strfind", nullptr, "string", "find"},
+    {"strlen", nullptr, "string", "len"},
+    {"strlower", nullptr, "string", "lower"},
+    {"strrep", nullptr, "string", "rep"},
+    {"strsub", nullptr, "string", "sub"},
+    {"strupper", nullptr, "string", "upper"},
+
+    {"abs", nullptr, "math", "abs"},
+    {"acos", nullptr, "math", "acos"},
+    {"asin", nullptr, "math", "asin"},
+    {"atan", nullptr, "math", "atan"},
+    {"atan2", nullptr, "math", "atan2"},
+    {"ceil", nullptr, "math", "ceil"},
+    {"cos", nullptr, "math", "cos"},
+    {"deg", nullptr, "math", "deg"},
+    {"exp", nullptr, "math", "exp"},
+    {"floor", nullptr, "math", "floor"},
+    {"frexp", nullptr, "math", "frexp"},
+    {"ldexp", nullptr, "math", "ldexp"},
+    {"log", nullptr, "math", "log"},
+    {"log10", nullptr, "math", "log10"},
+    {"max", nullptr, "math", "max"},
+    {"min", nullptr, "math", "min"},
+    {"mod", nullptr, "math", "fmod"},
+    {"PI", nullptr, "math", "pi"},
+    {"rad", nullptr, "math", "rad"},
+    {"random", nullptr, "math", "random"},
+    {"randomseed", nullptr, "math", "randomseed"},
+    {"sin", nullptr, "math", "sin"},
+    {"sqrt", nullptr, "math", "sqrt"},
+    {"tan", nullptr, "math", "tan"},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+static const char *const L32_tag_methods[] = {
+    "copytagmethods", "gettagmethod", "newtag", "settag", "settagmethod", "tag", nullptr,
+};
+
+void L32_open(lua_State *L)
+{
+    for (const L32_Global *g = L32_globals; g->name; g++) {
+        if (g->library) {
+            lua_getglobal(L, g->library);
+            lua_getfield(L, -1, g->original);
+            lua_remove(L, -2);
+        }
+        if (g->native) lua_pushcclosure(L, g->native, g->library ? 1 : 0);
+        lua_setglobal(L, g->name);
+    }
+    for (const char *const *name = L32_tag_methods; *name; name++) {
+        lua_pushstring(L, *name);
+        lua_pushcclosure(L, L32_lua_tag_method, 1);
+        lua_setglobal(L, *name);
+    }
+    lua_pushnil(L);
+    lua_setglobal(L, "coroutine");
+}

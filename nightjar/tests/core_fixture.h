@@ -1,0 +1,57 @@
+// Shared by the core's module tests: a fresh script state for every test,
+// started as the plug-in starts it, snippets run as chunks, and the message
+// boxes a test caused.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "class.h"
+#include "lua_services.h"
+#include "msgbox_capture.h"
+#include "nightjar.h"
+#include "script_classes.h"
+
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(NJR_open_script_state()); }
+    // Leaves a fresh state behind, so that tests sharing the process's state
+    // never see what a core test did to the class table or the globals.
+    void TearDown() override
+    {
+        SCN_scene = nullptr;
+        NJR_open_script_state();
+    }
+
+    // Runs a snippet as the chunk "test"; its results as tostring gives
+    // them, joined by commas.
+    static std::string Eval(const std::string &code)
+    {
+        lua_State *L = LUA_state;
+        LUA_Block block;
+        const int base = lua_gettop(L);
+        if (LUA_load_buffer(code.data(), code.size(), "=test") != 0) return "<syntax error>";
+        if (LUA_call(0, LUA_MULTRET) != 0) return "<error>";
+        std::string results;
+        for (int i = base + 1; i <= lua_gettop(L); i++) {
+            lua_getglobal(L, "tostring");
+            lua_pushvalue(L, i);
+            lua_call(L, 1, 1);
+            results += (i > base + 1 ? "," : "") + std::string(lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+        return results;
+    }
+
+    // The boxes shown since the last call, as "caption: text".
+    std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> shown;
+        for (const CapturedBox &box : m_boxes.Take()) shown.push_back(box.caption + ": " + box.text);
+        return shown;
+    }
+
+    CMessageBoxCapture m_boxes;
+};
