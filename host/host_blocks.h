@@ -227,6 +227,21 @@ struct MeshBuilderRecord {
     MeshAddFaceFn AddFace;           // 140
 };
 
+// Interface type 8, bound to one object type of the same plug-in; at least 364
+// bytes. The plug-in writes its identifier, the bound type's identifier and
+// the operations; their meaning is the host's.
+struct AuxiliaryBlock {
+    uint32_t size;                    // 0
+    int32_t version;                  // 4
+    uint8_t identifier[8];            // 8
+    uint8_t unused16[8];              // 16..23
+    uint8_t objectTypeIdentifier[8];  // 24: identifier of the bound object type
+    int32_t word32;                   // 32: 0 from the plug-in
+    uint8_t unused36[140];            // 36..175
+    void *fnAux[15];                  // 176..232: fnAux176 .. fnAux232
+    uint8_t unused236[128];           // 236..363
+};
+
 #pragma pack(pop)
 
 #define HOST_PIN(T, field, off) static_assert(offsetof(T, field) == (off), #T "." #field)
@@ -313,4 +328,9 @@ HOST_PIN(MeshBuilderRecord, SetNormals, 20);
 HOST_PIN(MeshBuilderRecord, SetEdges, 28);
 HOST_PIN(MeshBuilderRecord, AddFace, 140);
 static_assert(sizeof(MeshBuilderRecord) == 144, "MeshBuilderRecord size");
+HOST_PIN(AuxiliaryBlock, identifier, 8);
+HOST_PIN(AuxiliaryBlock, objectTypeIdentifier, 24);
+HOST_PIN(AuxiliaryBlock, word32, 32);
+HOST_PIN(AuxiliaryBlock, fnAux, 176);
+static_assert(sizeof(AuxiliaryBlock) == AUXILIARY_BLOCK_MIN, "AuxiliaryBlock size");
 #undef HOST_PIN

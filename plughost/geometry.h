@@ -1,0 +1,64 @@
+// What the plug-ins draw for the views: wireframe segments (fnBuildLazyWireframe
+// through addVertexEdge) and solid meshes (fnBuildMesh through the
+// mesh-builder record), both taken into scene space with the object's
+// transforms, and the extent they cover.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+struct CSceneObject;
+
+struct CVec3 {
+    double x = 0, y = 0, z = 0;
+};
+
+// Where the three-quarter view and the export's camera look from: front
+// (-Y), right (+X) and above (+Z) of the scene.
+inline constexpr CVec3 VIEW_FROM{1, -2, 1.5};
+
+struct CSegment {
+    CVec3 a, b;
+};
+
+struct CMesh {
+    bool m_built = false;            // the plug-in offers fnBuildMesh
+    int32_t m_result = 0;            // fnBuildMesh's result
+    int32_t m_sizes[4] = {};         // SetMeshSizes: vertices, edges, normals, fourth count
+    int32_t m_faceCount = 0;         // announced by BeginFaces
+    std::vector<CVec3> m_vertices;   // scene space
+    std::vector<CVec3> m_normals;    // as given
+    std::vector<std::pair<int32_t, int32_t>> m_edges;
+    std::vector<std::vector<int32_t>> m_faces;  // corner vertex indices
+    int m_rejected = 0;              // calls plughost could not take
+};
+
+struct CObjectGeometry {
+    const CSceneObject *m_object = nullptr;
+    std::vector<CSegment> m_segments;  // scene space
+    int m_skipped = 0;                 // segments with coordinates that are not finite
+    CMesh m_mesh;
+};
+
+struct CBox {
+    CVec3 m_min, m_max;
+    bool m_empty = true;
+    void Add(const CVec3 &p);
+    void Add(const CBox &box);
+    CVec3 Center() const;
+    double Radius() const;  // half the diagonal, at least a small positive size
+};
+
+class CGeometry {
+public:
+    // Asks the object for its wireframe and, when withMesh, its mesh.
+    static CObjectGeometry Collect(const CSceneObject &object, bool withMesh);
+    // Only the extent of the object's wireframe: nothing is kept per segment.
+    static CBox Bounds(const CSceneObject &object);
+    // Scale, then rotate as the export writes it (rotate <-x,-y,-z>), then translate.
+    static CVec3 Transform(const CSceneObject &object, const CVec3 &p);
+    // Everything drawn; a unit box around the origin when nothing was.
+    static CBox Extent(const std::vector<CObjectGeometry> &geometry);
+    static CBox Extent(CBox box);
+};

@@ -1,0 +1,131 @@
+// The plug-in libraries of a folder: each one loaded, asked for its info block
+// and connected interface by interface with blocks of plughost's own
+// revisions. What was listed, connected or refused is kept for reports.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host_blocks.h"
+
+class CPluginLibrary;
+
+// Block revisions plughost passes; a plug-in compares only the major part.
+constexpr int32_t HOST_REVISION_OBJECT_TYPE = 113;
+constexpr int32_t HOST_REVISION_SCENE = 210;
+constexpr int32_t HOST_REVISION_AUXILIARY = 100;
+// The object-type revision whose fnCreate takes no argument (and removes none).
+constexpr int32_t REVISION_CREATE_WITHOUT_ARGUMENT = 107;
+
+// One object type a library offers, with the block it was connected through.
+struct CObjectType {
+    CPluginLibrary *m_library = nullptr;
+    int m_index = 0;              // interface index in the library's list
+    int32_t m_revision = 0;       // the revision the library listed for it
+    ObjectTypeBlock *m_block = nullptr;
+    std::string m_name;           // typeName
+    std::string m_pattern;        // namePattern
+
+    std::string IdText() const;   // 16 hex digits, the byte at offset 8 first
+    bool CreateTakesArgument() const { return m_revision != REVISION_CREATE_WITHOUT_ARGUMENT; }
+    // fnCreate as the listed revision calls it; null when the plug-in made none.
+    Instance Create() const;
+};
+
+// One entry of a library's interface list and what became of it.
+struct CInterfaceReport {
+    int m_index = 0;
+    int32_t m_type = 0;
+    int32_t m_version = 0;
+    bool m_asked = false;         // GetInterfaceFunctions was called
+    int32_t m_result = 0;         // its result
+    std::string m_note;           // why it was not asked, or what went wrong
+    void *m_block = nullptr;      // the block, once connected
+};
+
+// One connected auxiliary interface.
+struct CAuxiliary {
+    int m_index = 0;
+    AuxiliaryBlock *m_block = nullptr;
+};
+
+class CPluginLibrary {
+public:
+    explicit CPluginLibrary(const std::string &path);
+    ~CPluginLibrary();
+    CPluginLibrary(const CPluginLibrary &) = delete;
+    CPluginLibrary &operator=(const CPluginLibrary &) = delete;
+
+    // Loads the library and connects every listed interface; false, with the
+    // reason, when it cannot be loaded or is no plug-in.
+    bool Load(std::string &reason);
+
+    const std::string &Path() const { return m_path; }
+    std::string FileName() const;
+    void *Module() const { return m_module; }
+    const PluginInfo *Info() const { return m_info; }
+    // A text field of the info block, read no further than its width.
+    static std::string Field(const char *field, size_t width);
+    // An 8-byte identifier as 16 hex digits, the first byte first.
+    static std::string HexId(const uint8_t *id);
+
+    std::vector<CInterfaceReport> m_interfaces;
+    std::vector<std::unique_ptr<CObjectType>> m_types;
+    std::vector<SceneServicesBlock *> m_sceneBlocks;
+    std::vector<CAuxiliary> m_auxiliaries;
+
+private:
+    void Connect(int index, const InterfaceEntry &entry);
+    void *NewBlock(uint32_t size, int32_t revision);
+
+    std::string m_path;
+    void *m_module = nullptr;
+    const PluginInfo *m_info = nullptr;
+    GetInterfaceFunctionsFn m_connect = nullptr;
+    std::vector<std::unique_ptr<uint8_t[]>> m_blocks;  // live as long as the library
+};
+
+// A library that could not be used, and why.
+struct CLoadFailure {
+    std::string m_file;
+    std::string m_reason;
+};
+
+class CPluginSet {
+public:
+    // Loads every *.dll of the folder in name order; a missing folder is an error.
+    void LoadFolder(const std::string &folder);
+    // The folder beside plughost.exe.
+    static std::string DefaultFolder();
+
+    std::vector<const CObjectType *> Types() const;
+    // The type of that name (or, when id is given, of that identifier).
+    const CObjectType &FindType(const std::string &name, const std::string &id) const;
+    bool NameIsAmbiguous(const std::string &name) const;
+
+    // Scene hooks of every plug-in that installed them.
+    void ExportPhase(HostId fileID, int32_t phase, OutputFn output) const;
+    void SceneNotify(HostHandle handle, int32_t code) const;
+
+    std::string m_folder;
+    std::vector<std::unique_ptr<CPluginLibrary>> m_libraries;
+    std::vector<CLoadFailure> m_failures;
+};
+
+// Names the plug-in call in progress, so that a crash inside a plug-in is
+// reported with the operation and the object it was serving.
+class CPluginCall {
+public:
+    CPluginCall(const char *operation, const std::string *object, const CObjectType *type,
+                const CPluginLibrary *library = nullptr);
+    ~CPluginCall();
+    static std::string Describe();  // "fnPrint of Box1 (type Box, box.dll)" or ""
+private:
+    const char *m_operation;
+    const std::string *m_object;
+    const CObjectType *m_type;
+    const CPluginLibrary *m_library;
+    CPluginCall *m_outer;
+};

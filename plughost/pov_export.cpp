@@ -1,0 +1,180 @@
+// The export. The scene space is the modeller's, Z up and right-handed; the
+// camera says so to POV-Ray (sky <0,0,1>, a right vector pointing to -X),
+// which then shows it as the views do.
+#include "pov_export.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "geometry.h"
+#include "host_services.h"
+#include "plugin_library.h"
+#include "scene.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr double CAMERA_ANGLE = 40;       // horizontal field of view, degrees
+
+// The export in progress; its address is the fileID.
+struct CExport {
+    std::string m_text;
+};
+CExport *g_export = nullptr;
+
+void __stdcall export_output(HostId fileID, const char *text)
+{
+    if (!g_export || fileID != g_export) {
+        g_host.Warn("output was called outside an export request, or with another fileID; ignored");
+        return;
+    }
+    if (text) g_export->m_text += text;
+}
+
+std::string number(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", std::fabs(v) < 1e-12 ? 0.0 : v);
+    return text;
+}
+
+std::string vector(double x, double y, double z)
+{
+    return "<" + number(x) + "," + number(y) + "," + number(z) + ">";
+}
+
+std::string vector(const double v[3]) { return vector(v[0], v[1], v[2]); }
+std::string vector(const CVec3 &v) { return vector(v.x, v.y, v.z); }
+
+CVec3 along(const CVec3 &from, const CVec3 &direction, double distance)
+{
+    const double n = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    return {from.x + direction.x / n * distance, from.y + direction.y / n * distance,
+            from.z + direction.z / n * distance};
+}
+
+class CWriter {
+public:
+    CWriter(CScene &scene, const CExportOptions &options) : m_scene(scene), m_options(options) {}
+
+    std::string Run()
+    {
+        CExport target;
+        g_export = &target;
+        m_out = &target;
+        m_scene.ClearPrinted();
+        Header();
+        Phase(PHASE_BEGIN);
+        Setting();
+        Textures();
+        Phase(PHASE_BEFORE_REFERENCES);
+        Declarations();
+        Phase(PHASE_BEFORE_OBJECTS);
+        Objects();
+        Phase(PHASE_END);
+        g_export = nullptr;
+        return target.m_text;
+    }
+
+private:
+    void Put(const std::string &text) { m_out->m_text += text; }
+
+    void Phase(int32_t phase) { m_scene.Plugins().ExportPhase(m_out, phase, export_output); }
+
+    void Header()
+    {
+        Put("// Exported by plughost" + (m_options.m_source.empty() ? "" : " from " + m_options.m_source) + "\n");
+        Put("// Scene space: Z up, right-handed; the camera shows it that way.\n");
+        Put("#version 3.7;\n");
+    }
+
+    void Setting()
+    {
+        CBox drawn;
+        for (const auto &object : m_scene.Objects()) drawn.Add(CGeometry::Bounds(*object));
+        const CBox extent = CGeometry::Extent(drawn);
+        const double aspect = static_cast<double>(m_options.m_width) / m_options.m_height;
+        const CCamera &fixed = m_scene.m_camera;
+        CVec3 location, lookAt = extent.Center();
+        double angle = CAMERA_ANGLE;
+        if (fixed.m_set) {
+            location = {fixed.m_location[0], fixed.m_location[1], fixed.m_location[2]};
+            lookAt = {fixed.m_lookAt[0], fixed.m_lookAt[1], fixed.m_lookAt[2]};
+            angle = fixed.m_angle;
+        } else {
+            const double half = angle / 2 * PI / 180;
+            const double fit = std::fmin(half, std::atan(std::tan(half) / aspect));
+            location = along(lookAt, VIEW_FROM, extent.Radius() / std::sin(fit) * 1.1);
+        }
+        const double reach = extent.Radius() * 4;
+        Put("global_settings { assumed_gamma 1.0 }\n");
+        Put("#default { texture { pigment { color rgb <0.8,0.8,0.8> } finish { ambient 0.15 diffuse 0.75 } } }\n");
+        Put("background { color rgb <0.55,0.6,0.68> }\n");
+        Put("camera {\n  location " + vector(location) + "\n  sky <0,0,1>\n  right " + vector(-aspect, 0, 0) +
+            "\n  angle " + number(angle) + "\n  look_at " + vector(lookAt) + "\n}\n");
+        Put("light_source { " + vector(along(extent.Center(), {1, -1, 2}, reach)) + " color rgb <1,1,1> }\n");
+        Put("light_source { " + vector(along(extent.Center(), {-1, 2, 0.5}, reach)) +
+            " color rgb <0.35,0.35,0.35> shadowless }\n");
+    }
+
+    void Textures()
+    {
+        if (m_scene.Textures().empty()) return;
+        Put("\n// Textures\n");
+        for (const auto &texture : m_scene.Textures())
+            Put("#declare " + texture->m_name + " = texture { " + texture->m_pov + " }\n");
+    }
+
+    void Declarations()
+    {
+        bool first = true;
+        for (const auto &object : m_scene.Objects()) {
+            if (!object->m_declare) continue;
+            if (first) Put("\n// Declared objects\n");
+            first = false;
+            Print(*object);
+        }
+    }
+
+    void Objects()
+    {
+        Put("\n// Objects\n");
+        for (const auto &object : m_scene.Objects()) Print(*object);
+    }
+
+    // fnPrint, then fnPostPrint; an open block (result 1) is completed with
+    // the object's texture and transforms and closed.
+    void Print(const CSceneObject &object)
+    {
+        const ObjectTypeBlock &block = *object.m_type->m_block;
+        if (!block.fnPrint) return;
+        int32_t result;
+        {
+            CPluginCall call("fnPrint", &object.m_name, object.m_type);
+            result = block.fnPrint(object.m_instance, m_out, object.m_name.c_str(), export_output);
+        }
+        if (result == 1) Complete(object);
+        if (!block.fnPostPrint) return;
+        CPluginCall call("fnPostPrint", &object.m_name, object.m_type);
+        block.fnPostPrint(object.m_instance, m_out, export_output);
+    }
+
+    void Complete(const CSceneObject &object)
+    {
+        if (!object.m_texture.empty()) Put("  texture { " + object.m_texture + " }\n");
+        Put("  scale " + vector(object.m_scale) + "\n");
+        Put("  rotate " + vector(-object.m_rotate[0], -object.m_rotate[1], -object.m_rotate[2]) + "\n");
+        Put("  translate " + vector(object.m_translate) + "\n}\n");
+    }
+
+    CScene &m_scene;
+    const CExportOptions &m_options;
+    CExport *m_out = nullptr;
+};
+
+}  // namespace
+
+std::string CPovExporter::Export(CScene &scene, const CExportOptions &options)
+{
+    return CWriter(scene, options).Run();
+}

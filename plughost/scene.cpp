@@ -1,0 +1,319 @@
+// The scene and the requests that reach plug-in objects through it.
+#include "scene.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "host_error.h"
+#include "host_services.h"
+#include "plugin_library.h"
+
+namespace {
+
+// Handles are never reused within a run, so that a plug-in that kept the
+// handle of a removed object cannot reach another one with it.
+HostHandle g_nextHandle = 0x1000;
+constexpr size_t MAX_NAME = 127;  // what AttributeRecord.name holds
+
+// The stored data of the fnLoad or fnSave in progress; its address is the streamID.
+struct CStream {
+    const CSceneObject *m_object;
+    const std::vector<uint8_t> *m_source;  // fnLoad
+    std::vector<uint8_t> *m_sink;          // fnSave
+    size_t m_position;
+    bool m_overrun;
+};
+CStream *g_stream = nullptr;
+
+bool stream_call_valid(HostId id, void *buffer, int32_t count)
+{
+    if (!g_stream || id != g_stream) {
+        g_host.Warn("streamIO was called outside its fnLoad or fnSave, or with another streamID; ignored");
+        return false;
+    }
+    if (count < 0) g_host.Warn("streamIO was asked for " + std::to_string(count) + " bytes; ignored");
+    return count > 0 && buffer;
+}
+
+// fnLoad's streamIO: the next bytes of the stored data; reading past its end gives zeros.
+void __stdcall stream_read(HostId id, void *buffer, int32_t count)
+{
+    if (!stream_call_valid(id, buffer, count)) return;
+    CStream &stream = *g_stream;
+    const size_t wanted = static_cast<size_t>(count);
+    const size_t left = stream.m_source->size() - stream.m_position;
+    const size_t n = wanted < left ? wanted : left;
+    std::memcpy(buffer, stream.m_source->data() + stream.m_position, n);
+    std::memset(static_cast<uint8_t *>(buffer) + n, 0, wanted - n);
+    stream.m_position += n;
+    stream.m_overrun |= n < wanted;
+}
+
+// fnSave's streamIO: appends the bytes.
+void __stdcall stream_write(HostId id, void *buffer, int32_t count)
+{
+    if (!stream_call_valid(id, buffer, count)) return;
+    const uint8_t *bytes = static_cast<const uint8_t *>(buffer);
+    g_stream->m_sink->insert(g_stream->m_sink->end(), bytes, bytes + count);
+}
+
+// Makes the stream current for one plug-in request.
+class CStreamScope {
+public:
+    explicit CStreamScope(CStream &stream) { g_stream = &stream; }
+    ~CStreamScope() { g_stream = nullptr; }
+};
+
+std::string escape_percent(const std::string &text)
+{
+    std::string out;
+    for (char c : text) out += c == '%' ? "%%" : std::string(1, c);
+    return out;
+}
+
+std::string describe(const CSceneObject &object)
+{
+    return "object " + object.m_name + " (type " + object.m_type->m_name + ")";
+}
+
+}  // namespace
+
+CScene::CScene(const CPluginSet &plugins) : m_plugins(plugins)
+{
+    g_host.m_scene = this;
+}
+
+CScene::~CScene()
+{
+    RemoveAll();
+    if (g_host.m_scene == this) g_host.m_scene = nullptr;
+}
+
+CTexture &CScene::AddTexture(const std::string &name, const std::string &pov)
+{
+    if (!IsIdentifier(name)) throw CHostError("texture name \"" + name + "\" is not a POV-Ray identifier");
+    if (!m_names.insert(name).second) throw CHostError("two textures or objects are named " + name);
+    auto texture = std::make_unique<CTexture>();
+    texture->m_handle = g_nextHandle++;
+    texture->m_name = name;
+    texture->m_pov = pov;
+    m_textureByHandle[texture->m_handle] = texture.get();
+    m_textures.push_back(std::move(texture));
+    return *m_textures.back();
+}
+
+std::string CScene::NewName(const CObjectType &type)
+{
+    int &counter = m_counters[&type];
+    for (;;) {
+        ++counter;
+        std::string name = FormatName(type.m_pattern, counter);
+        if (name.empty()) name = FormatName(escape_percent(type.m_name) + "%d", counter);
+        if (name.empty()) name = "Object" + std::to_string(counter);
+        if (!m_names.count(name)) return name;
+    }
+}
+
+CSceneObject &CScene::AddObject(const CObjectType &type, const CSceneObject &prototype)
+{
+    auto object = std::make_unique<CSceneObject>(prototype);
+    if (object->m_name.empty()) object->m_name = NewName(type);
+    if (!IsIdentifier(object->m_name))
+        throw CHostError("object name \"" + object->m_name + "\" is not a POV-Ray identifier");
+    if (m_names.count(object->m_name)) throw CHostError("two objects or textures are named " + object->m_name);
+    object->m_handle = g_nextHandle++;
+    object->m_type = &type;
+    object->m_instance = nullptr;
+    object->m_state = 0;
+    CSceneObject &added = *object;
+    m_names.insert(added.m_name);
+    m_byHandle[added.m_handle] = &added;
+    m_objects.push_back(std::move(object));
+    Instance instance;
+    {
+        CPluginCall call("fnCreate", &added.m_name, &type);
+        instance = type.Create();
+    }
+    if (!instance || m_byInstance.count(instance)) {
+        const std::string what = describe(added);
+        m_byHandle.erase(added.m_handle);
+        m_names.erase(added.m_name);
+        m_objects.pop_back();
+        throw CHostError(instance ? what + ": fnCreate returned an instance another object already has"
+                                  : what + ": the plug-in made no object (fnCreate returned null)");
+    }
+    added.m_instance = instance;
+    m_byInstance[instance] = &added;
+    return added;
+}
+
+void CScene::InitObject(CSceneObject &object)
+{
+    if (!object.m_type->m_block->fnInit) return;
+    CPluginCall call("fnInit", &object.m_name, object.m_type);
+    object.m_type->m_block->fnInit(object.m_instance);
+}
+
+void CScene::LoadObject(CSceneObject &object, const std::vector<uint8_t> &data)
+{
+    const LoadFn load = object.m_type->m_block->fnLoad;
+    if (!load) throw CHostError(describe(object) + " has stored data, but its type has no fnLoad");
+    CStream stream{&object, &data, nullptr, 0, false};
+    {
+        CStreamScope scope(stream);
+        CPluginCall call("fnLoad", &object.m_name, object.m_type);
+        load(object.m_instance, stream_read, &stream, 0);
+    }
+    if (stream.m_overrun)
+        g_host.Warn(describe(object) + " read past the end of its stored data (" + std::to_string(data.size()) +
+                    " bytes); it was given zeros");
+    else if (stream.m_position < data.size())
+        g_host.Warn(describe(object) + " read only " + std::to_string(stream.m_position) + " of its " +
+                    std::to_string(data.size()) + " bytes of stored data");
+}
+
+void CScene::SetDeclare(CSceneObject &object, bool declare)
+{
+    object.m_declare = declare;
+    const ChangeStateFn change = object.m_type->m_block->fnChangeState;
+    if (!change) return;
+    CPluginCall call("fnChangeState", &object.m_name, object.m_type);
+    object.m_state = change(object.m_instance, ~static_cast<uint32_t>(STATE_DECLARE), declare ? STATE_DECLARE : 0);
+}
+
+void CScene::ClearPrinted()
+{
+    for (const auto &object : m_objects) {
+        const ChangeStateFn change = object->m_type->m_block->fnChangeState;
+        if (!change) continue;
+        CPluginCall call("fnChangeState", &object->m_name, object->m_type);
+        object->m_state = change(object->m_instance, ~static_cast<uint32_t>(STATE_PRINTED), 0);
+    }
+}
+
+int32_t CScene::ChangeValue(CSceneObject &object, int32_t id, double value)
+{
+    const ValueChangedFn changed = object.m_type->m_block->fnValueChanged;
+    if (!changed) throw CHostError(describe(object) + ": its type has no fnValueChanged, so control values cannot be set");
+    CPluginCall call("fnValueChanged", &object.m_name, object.m_type);
+    return changed(object.m_instance, id, value);
+}
+
+std::vector<uint8_t> CScene::SaveObject(const CSceneObject &object)
+{
+    const ObjectTypeBlock &block = *object.m_type->m_block;
+    std::vector<uint8_t> data;
+    if (!block.fnSave) return data;
+    int32_t announced = -1;
+    if (block.fnGetStreamSize) {
+        CPluginCall call("fnGetStreamSize", &object.m_name, object.m_type);
+        announced = block.fnGetStreamSize(object.m_instance);
+        if (announced < 0)
+            throw CHostError(describe(object) + ": fnGetStreamSize gave " + std::to_string(announced) +
+                             " bytes; the scene was not saved");
+        data.reserve(static_cast<size_t>(announced));
+    }
+    CStream stream{&object, nullptr, &data, 0, false};
+    {
+        CStreamScope scope(stream);
+        CPluginCall call("fnSave", &object.m_name, object.m_type);
+        block.fnSave(object.m_instance, stream_write, &stream);
+    }
+    if (announced < 0)
+        g_host.Warn("type " + object.m_type->m_name + " has no fnGetStreamSize: its stored data was not checked");
+    else if (data.size() != static_cast<size_t>(announced))
+        throw CHostError(describe(object) + ": fnGetStreamSize announced " + std::to_string(announced) +
+                         " bytes but fnSave wrote " + std::to_string(data.size()) + "; the scene was not saved");
+    return data;
+}
+
+// Newest first, each object told about, destroyed and taken out of the
+// scene before the next, so that no plug-in finds a destroyed instance.
+void CScene::RemoveAll()
+{
+    while (!m_objects.empty()) {
+        CSceneObject &object = *m_objects.back();
+        m_plugins.SceneNotify(object.m_handle, SCENE_NOTIFY_REMOVED);
+        if (object.m_type->m_block->fnDestroy) {
+            CPluginCall call("fnDestroy", &object.m_name, object.m_type);
+            object.m_type->m_block->fnDestroy(object.m_instance);
+        }
+        m_byHandle.erase(object.m_handle);
+        m_byInstance.erase(object.m_instance);
+        m_names.erase(object.m_name);
+        m_objects.pop_back();
+    }
+}
+
+CSceneObject *CScene::FindObject(const std::string &name) const
+{
+    for (const auto &object : m_objects)
+        if (object->m_name == name) return object.get();
+    return nullptr;
+}
+
+CTexture *CScene::FindTexture(const std::string &name) const
+{
+    for (const auto &texture : m_textures)
+        if (texture->m_name == name) return texture.get();
+    return nullptr;
+}
+
+CSceneObject *CScene::ObjectByHandle(HostHandle handle) const
+{
+    const auto found = m_byHandle.find(handle);
+    return found == m_byHandle.end() ? nullptr : found->second;
+}
+
+CTexture *CScene::TextureByHandle(HostHandle handle) const
+{
+    const auto found = m_textureByHandle.find(handle);
+    return found == m_textureByHandle.end() ? nullptr : found->second;
+}
+
+CSceneObject *CScene::ObjectByInstance(Instance instance) const
+{
+    const auto found = m_byInstance.find(instance);
+    return found == m_byInstance.end() ? nullptr : found->second;
+}
+
+std::string CScene::FormatName(const std::string &pattern, int number)
+{
+    std::string name;
+    int conversions = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            name += pattern[i];
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            name += '%';
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < pattern.size() && std::strchr("-+ 0#", pattern[end])) ++end;
+        const size_t width = end;
+        while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end]))) ++end;
+        if (end - width > 2 || end >= pattern.size() || !std::strchr("diuxXo", pattern[end])) return "";
+        if (++conversions > 1) return "";
+        char text[48];
+        std::snprintf(text, sizeof text, (pattern.substr(i, end - i) + pattern[end]).c_str(), number);
+        name += text;
+        i = end;
+    }
+    if (conversions != 1) return "";
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
+    if (std::isdigit(static_cast<unsigned char>(name[0]))) name.insert(0, 1, '_');
+    return name.substr(0, MAX_NAME);
+}
+
+bool CScene::IsIdentifier(const std::string &name)
+{
+    if (name.empty() || name.size() > MAX_NAME || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}

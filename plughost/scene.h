@@ -1,0 +1,102 @@
+// The scene plughost keeps in place of the modeller's: textures and objects,
+// each with a host handle; every request that reaches a plug-in object goes
+// through here, so that the object is in the scene before the plug-in first
+// hears of it and leaves the scene only after the plug-ins were told.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "host_blocks.h"
+
+struct CObjectType;
+class CPluginSet;
+
+struct CTexture {
+    HostHandle m_handle = 0;
+    std::string m_name;
+    std::string m_pov;            // the text inside texture { }
+};
+
+struct CSceneObject {
+    HostHandle m_handle = 0;
+    std::string m_name;
+    const CObjectType *m_type = nullptr;
+    Instance m_instance = nullptr;
+    double m_scale[3] = {1, 1, 1};
+    double m_rotate[3] = {0, 0, 0};      // degrees, the modeller's sense
+    double m_translate[3] = {0, 0, 0};
+    std::string m_texture;               // empty: none
+    bool m_declare = false;              // write as a declaration and reference it
+    uint32_t m_state = 0;                // as fnChangeState last returned it
+};
+
+// An optional fixed camera; without one the export frames the scene's extent.
+struct CCamera {
+    bool m_set = false;
+    double m_location[3] = {0, 0, 0};
+    double m_lookAt[3] = {0, 0, 0};
+    double m_angle = 40;
+};
+
+class CScene {
+public:
+    explicit CScene(const CPluginSet &plugins);  // becomes the scene the services answer from
+    ~CScene();                                   // removes every object
+    CScene(const CScene &) = delete;
+    CScene &operator=(const CScene &) = delete;
+
+    CTexture &AddTexture(const std::string &name, const std::string &pov);
+    // Places an object of the type, with the name, transforms, texture and
+    // declare flag of the prototype, in the scene, then creates its instance
+    // (fnCreate). An empty name is made from the type's pattern.
+    CSceneObject &AddObject(const CObjectType &type, const CSceneObject &prototype);
+    void InitObject(CSceneObject &object);                                     // fnInit
+    void LoadObject(CSceneObject &object, const std::vector<uint8_t> &data);  // fnLoad
+    void SetDeclare(CSceneObject &object, bool declare);                      // state bit 1
+    void ClearPrinted();                                                       // state bit 8, every object
+    int32_t ChangeValue(CSceneObject &object, int32_t id, double value);      // fnValueChanged
+    // fnGetStreamSize, then fnSave; a block whose length disagrees is refused.
+    std::vector<uint8_t> SaveObject(const CSceneObject &object);
+    // Tells the plug-ins (fnSceneNotify), then destroys every instance.
+    void RemoveAll();
+
+    const std::vector<std::unique_ptr<CSceneObject>> &Objects() const { return m_objects; }
+    const std::vector<std::unique_ptr<CTexture>> &Textures() const { return m_textures; }
+    CSceneObject *FindObject(const std::string &name) const;
+    CTexture *FindTexture(const std::string &name) const;
+    CSceneObject *ObjectByHandle(HostHandle handle) const;
+    CTexture *TextureByHandle(HostHandle handle) const;
+    CSceneObject *ObjectByInstance(Instance instance) const;
+    const CPluginSet &Plugins() const { return m_plugins; }
+
+    // Names made from a type's pattern: one integer conversion (%d, %03d, %i,
+    // %u, %x) and "%%"; anything else is never used as a format. Returns ""
+    // for an unusable pattern. Other characters become '_', so that the name
+    // is a POV-Ray identifier.
+    static std::string FormatName(const std::string &pattern, int number);
+    // Letters, digits and '_', not starting with a digit, 1 to 127 characters.
+    static bool IsIdentifier(const std::string &name);
+
+    CCamera m_camera;
+    bool m_hasBrowse = false;   // the scene's answer to fnBrowseFile
+    std::string m_browse;
+
+private:
+    std::string NewName(const CObjectType &type);
+    void ForgetName(const std::string &name);
+
+    const CPluginSet &m_plugins;
+    std::vector<std::unique_ptr<CSceneObject>> m_objects;
+    std::vector<std::unique_ptr<CTexture>> m_textures;
+    std::unordered_map<HostHandle, CSceneObject *> m_byHandle;
+    std::unordered_map<HostHandle, CTexture *> m_textureByHandle;
+    std::unordered_map<Instance, CSceneObject *> m_byInstance;
+    std::unordered_set<std::string> m_names;          // objects and textures
+    std::map<const CObjectType *, int> m_counters;    // last number used per type
+};

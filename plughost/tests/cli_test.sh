@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# plughost as a user runs it: the real program under wine, through the Linux
+# wrapper for render, with POV-Ray rendering the export. Few runs, since each
+# wine start costs seconds; the details are checked in-process by plughost_tests.
+# Usage: cli_test.sh PLUGHOST_EXE PLUGIN_FOLDER WINE_RUN WRAPPER
+set -u
+exe=$1; plugins=$2; runner=$3; wrapper=$4
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+cd "$work"
+pass=0; fail=0
+
+run() {  # run plughost.exe with the test plug-ins; sets out, err, rc
+  "$runner" "$exe" --plugins "$plugins" "$@" >out.txt 2>err.txt; rc=$?
+  out=$(cat out.txt); err=$(cat err.txt)
+}
+check() {  # check NAME CONDITION...
+  local name=$1; shift
+  if "$@"; then pass=$((pass+1)); else fail=$((fail+1)); echo "FAIL: $name"; echo "  out: $out"; echo "  err: $err"; fi
+}
+has() { grep -qF -- "$2" <<<"$1"; }
+is_png() { [ "$(head -c 4 "$1" | od -An -c | tr -d ' ')" = "211PNG" ]; }
+
+run info
+check "info exits 0" [ "$rc" = 0 ]
+check "info lists the types" has "$out" '      type "TestUnion"  id 74657374756e6932  names "Union%03d"  flags 0x0000101f'
+check "info counts" has "$out" "3 object types from 1 plug-in"
+
+run new scene.json TestBox TestUnion
+check "new exits 0" [ "$rc" = 0 ]
+check "new writes a scene" grep -q '"format": "plughost-scene-1"' scene.json
+
+PLUGHOST_EXE=$exe "$wrapper" --plugins "$plugins" render scene.json -o picture.png --width 64 --height 48 \
+  --value TestBox1:103=1 >out.txt 2>err.txt; rc=$?; out=$(cat out.txt); err=$(cat err.txt)
+check "render exits 0" [ "$rc" = 0 ]
+check "render says what it wrote" has "$out" "render: wrote "
+check "POV-Ray made a PNG" is_png picture.png
+check "the export sits beside it" grep -q '^// phase 122 from the test plug-in$' picture.pov
+check "the message box was printed" has "$err" "[message box] TestBox says: printing TestBox1"
+check "and counted" has "$err" "plughost: 1 message box(es) were shown and closed"
+
+run views scene.json --png
+check "views exits 0" [ "$rc" = 0 ]
+check "views counts segments" has "$out" "Union001 (TestUnion): 36 segments, no mesh"
+check "the SVG is well-formed" python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' scene.views.svg
+check "the PNG is one" is_png scene.views.png
+
+run roundtrip scene.json
+check "roundtrip" has "$out" "roundtrip: the stored data of all 2 objects came back unchanged"
+
+printf '{ "objects": [ ' > broken.json
+run export broken.json
+check "broken scene exits 1" [ "$rc" = 1 ]
+check "with a message" has "$err" "plughost: error: broken.json: not valid JSON"
+check "and no export" [ ! -e broken.pov ]
+
+run export scene.json --value TestBox1:108=1 -o crashed.pov
+check "a crashing plug-in ends the run with 3" [ "$rc" = 3 ]
+check "naming the call" has "$err" "during fnPrint of TestBox1 (type TestBox) in testplugin.dll; stopped"
+check "and writes no export" [ ! -e crashed.pov ]
+
+echo "$pass passed, $fail failed"
+[ "$fail" -eq 0 ]

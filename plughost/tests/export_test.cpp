@@ -1,0 +1,105 @@
+// The export: its layout, the scene hooks' phases, the state bits and the
+// declared objects with their references.
+#include "pov_export.h"
+#include "test_support.h"
+
+namespace {
+
+class ExportTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        m_scene = std::make_unique<CScene>(m_plugins);
+        m_scene->AddTexture("Red", "pigment { color rgb <1,0,0> }");
+        CSceneObject declared, open, plain;
+        declared.m_declare = true;
+        open.m_texture = "Red";
+        open.m_rotate[2] = 90;
+        open.m_translate[0] = 4;
+        AddNew(*m_scene, "TestBox", declared);
+        AddNew(*m_scene, "TestUnion", open);
+        AddNew(*m_scene, "TestBox", plain);
+    }
+    void TearDown() override
+    {
+        m_scene.reset();
+        HostTest::TearDown();
+    }
+
+    std::string Export() { return CPovExporter::Export(*m_scene, CExportOptions()); }
+
+    std::unique_ptr<CScene> m_scene;
+};
+
+// Each piece is found after the one before it.
+void expect_in_order(const std::string &text, const std::vector<std::string> &pieces)
+{
+    size_t at = 0;
+    for (const std::string &piece : pieces) {
+        const size_t found = text.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << piece << "\nin:\n" << text;
+        at = found + piece.size();
+    }
+}
+
+}  // namespace
+
+TEST_F(ExportTest, SectionsAndPhasesComeInTheirPlaces)
+{
+    expect_in_order(Export(), {
+        "#version 3.7;\n",
+        "// phase 110 from the test plug-in\n",
+        "global_settings", "camera {", "sky <0,0,1>", "right <-1.333333333,0,0>", "light_source",
+        "#declare Red = texture { pigment { color rgb <1,0,0> } }\n",
+        "// phase 119 from the test plug-in\n",
+        "#declare TestBox1 = object {\nbox {", "}\n}\n",
+        "// phase 121 from the test plug-in\n",
+        "  object { TestBox1 }\n",
+        "union {  // Union001\n  sphere",
+        "  texture { Red }\n  scale <1,1,1>\n  rotate <0,0,-90>\n  translate <4,0,0>\n}\n",
+        "// TestBox2\nbox {",
+        "// phase 122 from the test plug-in\n",
+    });
+}
+
+TEST_F(ExportTest, EveryExportStartsWithThePrintedMarksCleared)
+{
+    ResetPluginLog();
+    const std::string first = Export();
+    const std::string log = PluginLog();
+    ResetPluginLog();
+    EXPECT_EQ(Export(), first);
+    EXPECT_EQ(PluginLog(), log);
+    expect_in_order(log, {
+        "state TestBox1 keep=fffffff7 set=0 -> 1\n", "state Union001 keep=fffffff7 set=0 -> 0\n",
+        "state TestBox2 keep=fffffff7 set=0 -> 0\n", "phase 110\n", "phase 119\n",
+        "print TestBox1 state=1\n", "postprint TestBox1\n", "phase 121\n",
+        "print TestBox1 state=9\n", "postprint TestBox1\n",
+        "print Union001 state=0\n", "postprint Union001\n",
+        "print TestBox2 state=0\n", "postprint TestBox2\n", "phase 122\n",
+    });
+}
+
+TEST_F(ExportTest, ADeclaredObjectIsWrittenOnceAndReferencedAmongTheObjects)
+{
+    const std::string text = Export();
+    EXPECT_EQ(Count(text, "#declare TestBox1 ="), 1u);
+    EXPECT_EQ(Count(text, "object { TestBox1 }"), 1u);
+    EXPECT_GT(text.find("object { TestBox1 }"), text.find("// phase 121"));
+    EXPECT_EQ(Count(text, "Union001"), 1u);
+}
+
+TEST_F(ExportTest, TheCameraLooksAtTheMiddleOfTheScene)
+{
+    m_scene->RemoveAll();
+    CSceneObject box;
+    box.m_translate[0] = 10;
+    box.m_scale[2] = 4;
+    AddNew(*m_scene, "TestBox", box);
+    EXPECT_NE(Export().find("look_at <10.5,0.5,2>\n"), std::string::npos);
+    m_scene->m_camera.m_set = true;
+    m_scene->m_camera.m_location[1] = -20;
+    m_scene->m_camera.m_angle = 30;
+    expect_in_order(Export(), {"location <0,-20,0>", "angle 30", "look_at <0,0,0>"});
+}

@@ -1,0 +1,130 @@
+// Stored data: saving, loading, the round trip, the size check, base64.
+#include <cstring>
+
+#include "scene_file.h"
+#include "test_support.h"
+
+namespace {
+
+// The test plug-in's stored data: version 1, size, keep-count flag, load count, label.
+std::vector<uint8_t> box_data(double size, int32_t countLoads, int32_t loads, const std::string &label)
+{
+    std::vector<uint8_t> data(1, 1);
+    auto put = [&](const void *p, size_t n) { data.insert(data.end(), (const uint8_t *)p, (const uint8_t *)p + n); };
+    const int32_t length = static_cast<int32_t>(label.size());
+    put(&size, 8);
+    put(&countLoads, 4);
+    put(&loads, 4);
+    put(&length, 4);
+    put(label.data(), label.size());
+    return data;
+}
+
+std::string scene_with_box(const std::string &data)
+{
+    return R"({ "objects": [ { "type": "TestBox", "declare": true, "data": ")" + data + "\" } ] }";
+}
+
+}  // namespace
+
+TEST(Storage, NewSceneKeepsWhatTheControlsSetAndComesBackUnchanged)
+{
+    const std::string path = ScratchFile("stored.json");
+    const CCommandResult made = RunCommand({"new", path, "TestBox", "TestUnion", "--force", "--value", "TestBox1:101=2.5",
+                                            "--value", "TestBox1:104=1", "--browse", "C:\\models\\part.inc"});
+    ASSERT_EQ(made.m_code, 0) << made.m_err;
+    const std::string expected = CSceneFile::Encode(box_data(2.5, 0, 0, "C:\\models\\part.inc"));
+    EXPECT_NE(ReadText(path).find("\"data\": \"" + expected + "\""), std::string::npos) << ReadText(path);
+    EXPECT_NE(ReadText(path).find("\"scale\": [1.0, 1.0, 1.0]"), std::string::npos);
+
+    ResetPluginLog();
+    const CCommandResult trip = RunCommand({"roundtrip", path});
+    EXPECT_EQ(trip.m_code, 0) << trip.m_out << trip.m_err;
+    EXPECT_NE(trip.m_out.find("all 2 objects came back unchanged"), std::string::npos);
+    EXPECT_EQ(Count(PluginLog(), "load TestBox1 version=1 size=2.5 label=C:\\models\\part.inc\n"), 2u);
+}
+
+TEST(Storage, RoundTripShowsWhereTheDataChanged)
+{
+    const std::string path = ScratchFile("counting.json");
+    WriteText(path, R"({ "objects": [ { "type": "TestBox", "values": { "106": 1 } }, { "type": "TestUnion" } ] })");
+    const CCommandResult trip = RunCommand({"roundtrip", path});
+    EXPECT_EQ(trip.m_code, 1);
+    EXPECT_NE(trip.m_out.find("TestBox1: saved 21 bytes, then 21 bytes; they differ from byte 13"), std::string::npos)
+        << trip.m_out;
+    EXPECT_NE(trip.m_out.find("1 of 2 objects changed"), std::string::npos);
+}
+
+TEST(Storage, ABlockThatDisagreesWithItsAnnouncedSizeIsNotSaved)
+{
+    const std::string path = ScratchFile("lying.json");
+    RemoveFile(path);
+    const CCommandResult made = RunCommand({"new", path, "TestUnion", "TestBox", "--value", "TestBox1:102=1"});
+    EXPECT_EQ(made.m_code, 1);
+    EXPECT_NE(made.m_err.find("object TestBox1 (type TestBox): fnGetStreamSize announced 22 bytes but fnSave wrote 21; "
+                              "the scene was not saved"),
+              std::string::npos)
+        << made.m_err;
+    EXPECT_FALSE(FileExists(path));
+}
+
+TEST_F(HostTest, LoadingGivesThePluginItsDataAndTheDeclareFlag)
+{
+    CScene scene(m_plugins);
+    CSceneFile::Load(scene_with_box(CSceneFile::Encode(box_data(3, 0, 0, "abc"))), "test", scene);
+    const std::string log = PluginLog();
+    EXPECT_NE(log.find("load TestBox1 version=1 size=3 label=abc\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("state TestBox1 keep=fffffffe set=1 -> 1\n"), std::string::npos);
+    EXPECT_EQ(log.find("init TestBox1"), std::string::npos);
+    EXPECT_TRUE(g_host.m_warnings.empty());
+    const std::string saved = CSceneFile::Save(scene);
+    EXPECT_NE(saved.find("\"declare\": true"), std::string::npos);
+    EXPECT_EQ(scene.SaveObject(*scene.Objects()[0]), box_data(3, 0, 0, "abc"));
+}
+
+TEST_F(HostTest, DataShorterOrLongerThanThePluginReadsIsReported)
+{
+    struct {
+        std::vector<uint8_t> data;
+        const char *warning;
+    } const cases[] = {
+        {{1}, "read past the end of its stored data (1 bytes); it was given zeros"},
+        {[] { auto d = box_data(1, 0, 0, ""); d.push_back(7); return d; }(), "read only 21 of its 22 bytes"},
+    };
+    for (const auto &c : cases) {
+        g_host.Reset();
+        CScene scene(m_plugins);
+        CSceneFile::Load(scene_with_box(CSceneFile::Encode(c.data)), "test", scene);
+        ASSERT_EQ(g_host.m_warnings.size(), 1u);
+        EXPECT_NE(g_host.m_warnings[0].find(c.warning), std::string::npos) << g_host.m_warnings[0];
+    }
+}
+
+TEST(Base64, EncodesAndDecodes)
+{
+    struct {
+        const char *text;
+        std::vector<uint8_t> bytes;
+    } const cases[] = {
+        {"", {}}, {"AA==", {0}}, {"AAE=", {0, 1}}, {"AAEC", {0, 1, 2}}, {"/+8A/w==", {0xff, 0xef, 0, 0xff}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(CSceneFile::Encode(c.bytes), c.text);
+        std::vector<uint8_t> decoded;
+        size_t bad = 0;
+        EXPECT_TRUE(CSceneFile::Decode(c.text, decoded, bad)) << c.text;
+        EXPECT_EQ(decoded, c.bytes) << c.text;
+    }
+    std::vector<uint8_t> decoded;
+    size_t bad = 0;
+    EXPECT_TRUE(CSceneFile::Decode("AA\n E C", decoded, bad));
+    EXPECT_EQ(decoded, (std::vector<uint8_t>{0, 1, 2}));
+    struct {
+        const char *text;
+        size_t badAt;
+    } const wrong[] = {{"A@AA", 1}, {"AAA", 3}, {"A===", 1}, {"AA==AAAA", 4}, {"AA=A", 3}};
+    for (const auto &w : wrong) {
+        EXPECT_FALSE(CSceneFile::Decode(w.text, decoded, bad)) << w.text;
+        EXPECT_EQ(bad, w.badAt) << w.text;
+    }
+}

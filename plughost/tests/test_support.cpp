@@ -1,0 +1,83 @@
+#include "test_support.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "commands.h"
+
+namespace {
+
+HMODULE plugin()
+{
+    static HMODULE module = LoadLibraryA((TestFolder("plugins") + "\\testplugin.dll").c_str());
+    return module;
+}
+
+template <typename F>
+F plugin_function(const char *name)
+{
+    return reinterpret_cast<F>(GetProcAddress(plugin(), name));
+}
+
+}  // namespace
+
+std::string TestFolder(const std::string &name)
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of("\\/")) + "\\" + name;
+}
+
+std::string ScratchFile(const std::string &name)
+{
+    const std::string folder = TestFolder("scratch");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder + "\\" + name;
+}
+
+void WriteText(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string ReadText(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool FileExists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void RemoveFile(const std::string &path) { DeleteFileA(path.c_str()); }
+
+std::string PluginLog() { return plugin_function<const char *(__cdecl *)()>("TP_Log")(); }
+
+void ResetPluginLog() { plugin_function<void(__cdecl *)()>("TP_ResetLog")(); }
+
+CCommandResult RunCommand(std::vector<std::string> args)
+{
+    plugin();
+    if (std::find(args.begin(), args.end(), "--plugins") == args.end()) {
+        args.push_back("--plugins");
+        args.push_back(TestFolder("plugins"));
+    }
+    std::ostringstream out, err;
+    CCommandResult result;
+    result.m_code = CHostCommands::Run(args, out, err);
+    result.m_out = out.str();
+    result.m_err = err.str();
+    return result;
+}
+
+size_t Count(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
