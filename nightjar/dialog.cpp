@@ -244,6 +244,11 @@ int DLG_dialog()
     return CLS_instantiate(CLS_get_class("Dialog"));
 }
 
+intptr_t __stdcall DLG_dialog_proc(void *window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return DefWindowProcA(static_cast<HWND>(window), message, wParam, lParam);
+}
+
 void DLG_init()
 {
     static char text[sizeof dialog_class_text + 16];

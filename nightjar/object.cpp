@@ -8,6 +8,9 @@
 // scripted objects, is the second half of the module.
 #include "object.h"
 
+#include "misc.h"
+#include "script_classes.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,6 +20,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 ObjectTypeRecord OBJ_classes[OBJ_MAX_TYPES];
@@ -201,13 +206,19 @@ void OBJ_write_names(BlockHead *head, const char *name)
     std::memcpy(head->namePattern, pattern, sizeof pattern);
 }
 
-// The type's operations in its block: the three that concern the type itself
-// are its own entry points; the bridge's instance operations join them here.
-static void OBJ_write_operations(const ObjectTypeRecord &type, ObjectTypeBlock *block)
+// The type's operations in its block (the object bridge, below).
+static void OBJ_write_operations(const ObjectTypeRecord &type, ObjectTypeBlock *block);
+
+// t[name] of the table at index, raw; nil when it is no table.
+static void OBJ_push_field(lua_State *L, int index, const char *name)
 {
-    block->fnCreate = reinterpret_cast<void *>(type.createEntry);
-    block->fnGetBitmap = type.bitmapEntry;
-    block->fnGetDialog = type.dialogEntry;
+    if (!lua_istable(L, index)) {
+        lua_pushnil(L);
+        return;
+    }
+    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+    lua_pushstring(L, name);
+    lua_rawget(L, index);
 }
 
 void OBJ_connect(int index, ObjectTypeBlock *block)
@@ -224,32 +235,564 @@ void OBJ_connect(int index, ObjectTypeBlock *block)
 }
 
 // ---------------------------------------------------------------------------
-// The object bridge: the host's operations on scripted objects.
-//
-// The operations on instances come with the bridge. Until then a type has no
-// objects: create makes none, and a type has neither bitmap nor panel.
+// The object bridge: the host's operations on scripted objects. Each turns
+// into calls of the script's methods, inside its own block of the script
+// state; nothing a script or the interpreter raises leaves through the
+// host's call, and a failed script call leaves the defaults given here.
 
 int OBJ_redraw = 0;
+InstanceRecord *OBJ_current = nullptr;
+long OBJ_attribute_calls = 0;
 
-Instance OBJ_create(int)
+// Every record of ours that is alive, and the host handles learned so far:
+// one enumeration of the host's list serves every record it passes, so that
+// touching N objects costs O(N) attribute calls in all.
+static std::unordered_set<InstanceRecord *> OBJ_live;
+static std::unordered_map<HostHandle, InstanceRecord *> OBJ_known_handles;
+
+static InstanceRecord *OBJ_record(Instance instance)
 {
-    return nullptr;
+    return static_cast<InstanceRecord *>(instance);
 }
 
-void *OBJ_get_bitmap(int)
+static void OBJ_forget_handle(InstanceRecord *rec)
 {
-    return nullptr;
+    auto known = OBJ_known_handles.find(rec->hostHandle);
+    if (known != OBJ_known_handles.end() && known->second == rec) OBJ_known_handles.erase(known);
+    rec->hostHandle = 0;
 }
 
-void *OBJ_get_dialog(int)
+static void OBJ_prepare_attributes(AttributeRecord *attributes, AttributeExtension *extension)
 {
-    return nullptr;
+    std::memset(attributes, 0, sizeof *attributes);
+    std::memset(extension, 0, sizeof *extension);
+    attributes->size = sizeof *attributes;
+    attributes->version = 102;
+    attributes->extension = extension;
+    extension->size = sizeof *extension;
+    extension->version = 104;
+}
+
+// The live record of ours that a host object of kind 29 holds, if any.
+static InstanceRecord *OBJ_our_record(const AttributeRecord &attributes, const AttributeExtension &extension)
+{
+    if (attributes.kind != KIND_PLUGIN_OBJECT) return nullptr;
+    auto *rec = static_cast<InstanceRecord *>(extension.pluginInstance);
+    return OBJ_live.count(rec) ? rec : nullptr;
+}
+
+bool OBJ_get_moray_handle(InstanceRecord *rec)
+{
+    if (rec->hostHandle != 0) return true;
+    ObjectTypeBlock *block = rec->type->block;
+    SceneServicesBlock *scene = SCN_scene;
+    if (!scene || !block || !block->fnGetObjectAttributes || !scene->fnOpenList || !scene->fnGetListItem ||
+        !scene->fnGetAttributes || !scene->fnCloseList)
+        return false;
+    AttributeRecord attributes;
+    AttributeExtension extension;
+    OBJ_prepare_attributes(&attributes, &extension);
+    block->fnGetObjectAttributes(rec, &attributes);
+    int32_t list = 0;
+    if (scene->fnOpenList(attributes.listSelector, &list) != 0) return false;
+    HostHandle handle = 0;
+    for (int32_t index = 0; scene->fnGetListItem(list, index, &handle) == 0; index++) {
+        if (OBJ_known_handles.count(handle)) continue;  // one of ours, found before
+        OBJ_prepare_attributes(&attributes, &extension);
+        OBJ_attribute_calls++;
+        if (scene->fnGetAttributes(handle, &attributes) != 0) {
+            MSC_error("OBJ_get_moray_handle", "object", 246, "scene->fnGetAttributes failed");
+            scene->fnCloseList(list);
+            return false;
+        }
+        InstanceRecord *found = OBJ_our_record(attributes, extension);
+        if (!found || found->hostHandle != 0) continue;
+        found->hostHandle = handle;
+        OBJ_known_handles[handle] = found;
+        if (found == rec) break;
+    }
+    scene->fnCloseList(list);
+    return rec->hostHandle != 0;
+}
+
+// Writes the host's transforms into xforms with raw stores; nothing is
+// written unless xforms and its three tables are all tables.
+static void OBJ_store_transforms(lua_State *L, int ref, const TransformRecord &transforms)
+{
+    static const char *const parts[] = {"scale", "rotate", "translate"};
+    static const char *const axes[] = {"x", "y", "z"};
+    const double *values[] = {transforms.scale, transforms.rotate, transforms.translate};
+    LUA_Block block;
+    CLS_push(ref);
+    OBJ_push_field(L, -1, "xforms");
+    const int xforms = lua_gettop(L);
+    for (const char *part : parts) {
+        OBJ_push_field(L, xforms, part);
+        if (!lua_istable(L, -1)) return;
+    }
+    for (int p = 0; p < 3; p++)
+        for (int a = 0; a < 3; a++) {
+            lua_pushstring(L, axes[a]);
+            lua_pushnumber(L, values[p][a]);
+            lua_rawset(L, xforms + 1 + p);
+        }
+}
+
+void OBJ_set_transforms(InstanceRecord *rec)
+{
+    if (!OBJ_get_moray_handle(rec) || !SCN_scene->fnGetTransforms) return;
+    TransformRecord transforms;
+    std::memset(&transforms, 0, sizeof transforms);
+    transforms.version = 101;
+    if (SCN_scene->fnGetTransforms(rec->hostHandle, &transforms) != 0) {
+        MSC_error("OBJ_set_transforms", "object", 269, "scene->fnGetTransforms failed");
+        return;
+    }
+    OBJ_store_transforms(LUA_state, rec->objectRef, transforms);
+}
+
+// Runs the body of a host operation in a block of the script state, keeping
+// every failure inside the plug-in.
+template <typename Body>
+static void OBJ_guard(Body body)
+{
+    try {
+        LUA_Block block;
+        body();
+    } catch (...) {
+    }
+}
+
+// An instance of a built-in class handed to one script call, and the name of
+// the host callback it carries. The callback is valid only during the
+// operation, so it is cleared before the instance is released: a script
+// that kept the instance gets an error instead of a call through a stale
+// pointer.
+struct OBJ_Auxiliary {
+    int ref;
+    const char *callback;
+};
+
+static void OBJ_call_with(InstanceRecord *rec, const char *method, OBJ_Auxiliary auxiliary)
+{
+    CLS_push(auxiliary.ref);
+    CLS_call_method(rec->objectRef, method, 1, 0);
+    if (auxiliary.callback) CLS_set_property(auxiliary.ref, auxiliary.callback, nullptr);
+    CLS_destroy(auxiliary.ref);
+}
+
+// A fresh description of the object's panel from its getDialog: a Dialog
+// instance reference, pushed as well.
+static int OBJ_describe(InstanceRecord *rec)
+{
+    const int dialog = DLG_dialog();
+    CLS_push(dialog);
+    CLS_call_method(rec->objectRef, "getDialog", 1, 0);
+    CLS_push(dialog);
+    return dialog;
+}
+
+// Describes the type's panel into the Dialog instance kept for the type.
+static void OBJ_cache_dialog(ObjectTypeRecord *type, int objectRef)
+{
+    type->dialogRef = DLG_dialog();
+    CLS_push(type->dialogRef);
+    CLS_call_method(objectRef, "getDialog", 1, 0);
+}
+
+Instance OBJ_create(int index)
+{
+    ObjectTypeRecord *type = &OBJ_classes[index];
+    LUA_Block block;
+    ClassEntry *entry = CLS_get_class(type->className);
+    auto *rec = entry ? new (std::nothrow) InstanceRecord{0, 0, 0, type} : nullptr;
+    if (!rec) return nullptr;
+    OBJ_live.insert(rec);
+    rec->objectRef = CLS_instantiate(entry);
+    CLS_set_property(rec->objectRef, "handle", rec);
+    if (type->dialogRef == -1) OBJ_cache_dialog(type, rec->objectRef);
+    return rec;
+}
+
+static void __stdcall OBJ_init(Instance instance)
+{
+    InstanceRecord *rec = OBJ_record(instance);
+    OBJ_guard([&] {
+        OBJ_set_transforms(rec);
+        CLS_call_method(rec->objectRef, "init", 0, 0);
+    });
+}
+
+static void __stdcall OBJ_load(Instance instance, StreamIOFn streamIO, HostId streamID, int32_t)
+{
+    InstanceRecord *rec = OBJ_record(instance);
+    OBJ_guard([&] {
+        OBJ_set_transforms(rec);
+        OBJ_call_with(rec, "load", {SIO_input_stream(streamIO, streamID), "streamIO"});
+    });
+}
+
+static void __stdcall OBJ_save(Instance instance, StreamIOFn streamIO, HostId streamID)
+{
+    InstanceRecord *rec = OBJ_record(instance);
+    OBJ_guard([&] {
+        OBJ_set_transforms(rec);
+        OBJ_call_with(rec, "save", {SIO_output_stream(streamIO, streamID), "streamIO"});
+    });
+}
+
+// A number a script produced as a 32-bit integer, cut toward zero; 0 when it
+// is no number or out of range.
+static int32_t OBJ_to_int32(lua_State *L, int index)
+{
+    double v = 0;
+    if (!LUA_get_number(L, index, &v) || !(v > -2147483649.0 && v < 2147483648.0)) return 0;
+    return static_cast<int32_t>(v);
+}
+
+static int32_t __stdcall OBJ_get_stream_size(Instance instance)
+{
+    InstanceRecord *rec = OBJ_record(instance);
+    int32_t size = 0;
+    OBJ_guard([&] {
+        OBJ_set_transforms(rec);
+        const int counter = SIO_counter_stream();
+        CLS_push(counter);
+        CLS_call_method(rec->objectRef, "save", 1, 0);
+        CLS_push(counter);
+        OBJ_push_field(LUA_state, -1, "count");
+        size = OBJ_to_int32(LUA_state, -1);
+        CLS_destroy(counter);
+    });
+    return size;
+}
+
+static void __stdcall OBJ_copy(Instance destination, Instance source)
+{
+    InstanceRecord *to = OBJ_record(destination);
+    InstanceRecord *from = OBJ_record(source);
+    OBJ_guard([&] {
+        OBJ_set_transforms(from);
+        lua_State *L = LUA_state;
+        lua_getglobal(L, "instantiate");
+        CLS_push(from->objectRef);
+        // A copy that fails leaves the destination's own data in place.
+        if (LUA_call(1, 1) != 0 || !lua_istable(L, -1)) return;
+        const int copy = luaL_ref(L, LUA_REGISTRYINDEX);
+        CLS_destroy(to->objectRef);
+        to->objectRef = copy;
+        OBJ_forget_handle(to);
+        CLS_set_property(to->objectRef, "handle", to);
+    });
+}
+
+static void __stdcall OBJ_destroy(Instance instance)
+{
+    InstanceRecord *rec = OBJ_record(instance);
+    OBJ_guard([&] { CLS_destroy(rec->objectRef); });
+    OBJ_forget_handle(rec);
+    OBJ_live.erase(rec);
+    if (OBJ_current == rec) OBJ_current = nullptr;  // a redraw must not reach a freed record
+    delete rec;
+}
+
+static void __stdcall OBJ_get_inside(Instance instance, double *x, double *y, double *z, int32_t *result, int32_t)
+{
+    InstanceRecord *rec = OBJ_record(instance);
+    int32_t answer = 0;
+    OBJ_guard([&] {
+        OBJ_set_transforms(rec);
+        for (const double *coordinate : {x, y, z}) lua_pushnumber(LUA_state, *coordinate);
+        CLS_call_method(rec->objectRef, "getInside", 3, 1);
+        double r = 0;
+        if (LUA_get_number(LUA_state, -1, &r)) answer = r != 0 ? -1 : 1;
+    });
+    *result = answer;
+}
+
+static void __stdcall OBJ_get_wireframe_info(Instance, int32_t *a, int32_t *b)
+{
+    *b = static_cast<int32_t>(0x8FFFFFFF);
+    *a = static_cast<int32_t>(0x8FFFFFFF);
+}
+
+static void __stdcall OBJ_build_wireframe(Instance, int32_t, int32_t, int32_t) {}
+
+static void __stdcall OBJ_build_lazy_wireframe(Instance instance, HostId objectID, AddVertexEdgeFn addVertexEdge)
+{
+    InstanceRecord *rec = OBJ_record(instance);
+    OBJ_guard([&] {
+        OBJ_set_transforms(rec);
+        OBJ_call_with(rec, "wireframe", {WRF_wireframe(addVertexEdge, objectID), "addVertexEdge"});
+    });
+}
+
+static void OBJ_output(OutputFn output, HostId fileID, std::initializer_list<const char *> pieces)
+{
+    for (const char *piece : pieces) output(fileID, piece);
+}
+
+static int32_t __stdcall OBJ_print(Instance instance, HostId fileID, const char *name, OutputFn output)
+{
+    InstanceRecord *rec = OBJ_record(instance);
+    if (!name) name = "";
+    if (rec->state & STATE_PRINTED) {
+        OBJ_output(output, fileID, {"  object { ", name, " }\n"});
+        return 0;
+    }
+    const bool declare = (rec->state & STATE_DECLARE) != 0;
+    if (declare)
+        OBJ_output(output, fileID, {"#declare ", name, " = object {\n"});
+    else
+        OBJ_output(output, fileID, {"// ", name, "\n"});
+    OBJ_guard([&] {
+        OBJ_set_transforms(rec);
+        OBJ_call_with(rec, "toPOV", {POV_pov(output, fileID), "output"});
+    });
+    if (declare) output(fileID, "}\n");
+    return 0;
+}
+
+static int32_t __stdcall OBJ_post_print(Instance instance, HostId, OutputFn)
+{
+    OBJ_record(instance)->state |= STATE_PRINTED;
+    return 0;
+}
+
+static int32_t __stdcall OBJ_change_state(Instance instance, uint32_t keep, uint32_t set)
+{
+    InstanceRecord *rec = OBJ_record(instance);
+    rec->state = static_cast<int32_t>((static_cast<uint32_t>(rec->state) & keep) | set);
+    return rec->state;
+}
+
+// The control table at position k of a description's controls (raw), or nil.
+static void OBJ_push_control(lua_State *L, int controls, double k)
+{
+    if (!lua_istable(L, controls)) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_pushnumber(L, k);
+    lua_rawget(L, controls);
+}
+
+static bool OBJ_is_kind(lua_State *L, int control, const char *kind)
+{
+    OBJ_push_field(L, control, "type");
+    const bool same = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), kind) == 0;
+    lua_pop(L, 1);
+    return same;
+}
+
+static double OBJ_number_field(lua_State *L, int table, const char *name)
+{
+    OBJ_push_field(L, table, name);
+    double v = 0;
+    if (!LUA_get_number(L, -1, &v)) v = 0;
+    lua_pop(L, 1);
+    return v;
+}
+
+// Texture names go to the host cut to the 63 characters that the panel's
+// texture field and picker hold, so that no longer name overruns a host buffer.
+constexpr size_t OBJ_TEXTURE_NAME_MAX = 63;
+
+static int32_t __stdcall OBJ_get_texture_name(Instance instance, int32_t index, char *buffer)
+{
+    InstanceRecord *rec = OBJ_record(instance);
+    int32_t result = PR_NO_SUCH_ITEM;
+    OBJ_guard([&] {
+        lua_State *L = LUA_state;
+        const int dialog = OBJ_describe(rec);
+        OBJ_push_field(L, -1, "controls");
+        const int controls = lua_gettop(L);
+        const int32_t n = OBJ_to_int32(L, (OBJ_push_field(L, controls, "n"), -1));
+        for (int32_t k = 0, textures = 0; k < n; k++, lua_settop(L, controls)) {
+            OBJ_push_control(L, controls, k);
+            const int control = lua_gettop(L);
+            if (!OBJ_is_kind(L, control, "texture") || textures++ != index) continue;
+            OBJ_push_field(L, control, "value");
+            size_t length = 0;
+            const char *text = LUA_get_text(L, -1, &length);
+            if (!text) length = 0;
+            length = std::min(length, OBJ_TEXTURE_NAME_MAX);
+            std::memcpy(buffer, text ? text : "", length);
+            buffer[length] = 0;
+            result = PR_OK;
+            break;
+        }
+        CLS_destroy(dialog);
+    });
+    return result;
+}
+
+static int32_t __stdcall OBJ_get_control_info(Instance instance, int32_t id, ControlInfoRecord *info)
+{
+    InstanceRecord *rec = OBJ_record(instance);
+    int32_t filled = 0;
+    OBJ_guard([&] {
+        lua_State *L = LUA_state;
+        const int dialog = OBJ_describe(rec);
+        OBJ_push_field(L, -1, "byID");
+        OBJ_push_control(L, lua_gettop(L), id);
+        const int control = lua_gettop(L);
+        if (lua_istable(L, control) && OBJ_is_kind(L, control, "editBox")) {
+            info->word0 = 100;
+            info->word4 = 1;
+            info->value = OBJ_number_field(L, control, "value");
+            info->minimum = OBJ_number_field(L, control, "min");
+            info->maximum = OBJ_number_field(L, control, "max");
+            info->decimals = OBJ_to_int32(L, (OBJ_push_field(L, control, "decimals"), -1));
+            info->range = info->maximum - info->minimum;
+            info->word44 = 1;
+            filled = 1;
+        }
+        CLS_destroy(dialog);
+    });
+    return filled;
+}
+
+void OBJ_do_redraw()
+{
+    if (!OBJ_redraw || !OBJ_current) return;
+    LUA_Block block;
+    CLS_push(OBJ_current->objectRef);
+    auto *rec = static_cast<InstanceRecord *>(CLS_get_property(LUA_state, -1, "handle"));
+    if (rec && OBJ_live.count(rec)) {
+        ObjectTypeBlock *type = rec->type->block;
+        if (type && type->fnObjectChanged) type->fnObjectChanged(rec, OBJECT_CHANGED_REDRAW);
+    }
+    OBJ_redraw = 0;
+}
+
+static int32_t __stdcall OBJ_value_changed(Instance instance, int32_t id, double value)
+{
+    InstanceRecord *rec = OBJ_record(instance);
+    OBJ_guard([&] {
+        OBJ_set_transforms(rec);
+        OBJ_redraw = 0;
+        lua_pushnumber(LUA_state, id);
+        lua_pushnumber(LUA_state, value);
+        CLS_call_method(rec->objectRef, "valueChanged", 2, 0);
+        OBJ_do_redraw();
+    });
+    return 256;
+}
+
+// The panel window exists only once the dialog procedure creates it; until
+// then becoming current only sets the current object.
+static int32_t __stdcall OBJ_notify(Instance instance, int32_t event)
+{
+    if (event == NOTIFY_CURRENT)
+        OBJ_current = OBJ_record(instance);
+    else if (event == NOTIFY_NOT_CURRENT)
+        OBJ_current = nullptr;
+    return 0;
+}
+
+void *OBJ_get_dialog(int index)
+{
+    ObjectTypeRecord *type = &OBJ_classes[index];
+    LUA_Block block;
+    if (type->dialogRef == -1) {
+        // No object of the type yet: a temporary one describes the panel, as
+        // the first object would have.
+        ClassEntry *entry = CLS_get_class(type->className);
+        if (!entry) return nullptr;
+        const int temporary = CLS_instantiate(entry);
+        OBJ_cache_dialog(type, temporary);
+        CLS_destroy(temporary);
+    }
+    return DLG_get_dialog(type->dialogRef);
+}
+
+static void __stdcall OBJ_free_dialog(void *) {}
+
+// The toolbar palette, red, green, blue.
+static const uint8_t OBJ_icon_palette[16][3] = {
+    {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
+    {128, 128, 0},   {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0},   {0, 255, 255},
+    {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
+};
+
+struct OBJ_IconInfo {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[16];
+};
+
+// A 16 x 16 screen bitmap from 128 bytes of 4-bit pixels, top row first.
+static HBITMAP OBJ_make_bitmap(const uint8_t pixels[128])
+{
+    OBJ_IconInfo info = {};
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = 16;
+    info.header.biHeight = -16;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 4;
+    info.header.biCompression = BI_RGB;
+    info.header.biSizeImage = 128;
+    info.header.biClrUsed = 16;
+    info.header.biClrImportant = 16;
+    for (int c = 0; c < 16; c++)
+        info.colours[c] = RGBQUAD{OBJ_icon_palette[c][2], OBJ_icon_palette[c][1], OBJ_icon_palette[c][0], 0};
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBitmap(screen, &info.header, CBM_INIT, pixels, reinterpret_cast<BITMAPINFO *>(&info),
+                                    DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+void *OBJ_get_bitmap(int index)
+{
+    LUA_Block block;
+    ClassEntry *entry = CLS_get_class(OBJ_classes[index].className);
+    if (!entry) return nullptr;
+    const int temporary = CLS_instantiate(entry);
+    CLS_call_method(temporary, "getProperties", 0, 3);
+    const char *icon = LUA_get_text(LUA_state, -1);
+    uint8_t pixels[128];
+    OBJ_read_hex_pairs(icon ? icon : "", pixels, sizeof pixels);
+    CLS_destroy(temporary);
+    return OBJ_make_bitmap(pixels);
 }
 
 int OBJ_lua_redraw(lua_State *)
 {
     OBJ_redraw = 1;
     return 0;
+}
+
+// The operations Nightjar writes into a type's block; every other field
+// keeps the host's value.
+static void OBJ_write_operations(const ObjectTypeRecord &type, ObjectTypeBlock *block)
+{
+    block->fnCreate = reinterpret_cast<void *>(type.createEntry);
+    block->fnInit = OBJ_init;
+    block->fnLoad = OBJ_load;
+    block->fnSave = OBJ_save;
+    block->fnGetStreamSize = OBJ_get_stream_size;
+    block->fnCopy = OBJ_copy;
+    block->fnDestroy = OBJ_destroy;
+    block->fnGetInside = OBJ_get_inside;
+    block->fnGetWireframeInfo = OBJ_get_wireframe_info;
+    block->fnBuildWireframe = OBJ_build_wireframe;
+    block->fnPrint = OBJ_print;
+    block->fnPostPrint = OBJ_post_print;
+    block->fnChangeState = OBJ_change_state;
+    block->fnBuildLazyWireframe = OBJ_build_lazy_wireframe;
+    block->fnGetTextureName = OBJ_get_texture_name;
+    block->fnGetDialog = type.dialogEntry;
+    block->fnFreeDialog = OBJ_free_dialog;
+    block->fnGetControlInfo = OBJ_get_control_info;
+    block->fnValueChanged = OBJ_value_changed;
+    block->bitmapId = 0;
+    block->fnDialogProc = DLG_dialog_proc;
+    block->fnCreatePanel = nullptr;
+    block->fnFreePanel = nullptr;
+    block->fnAttachPanel = nullptr;
+    block->fnNotify = OBJ_notify;
+    block->fnGetBitmap = type.bitmapEntry;
 }
 
 // ---------------------------------------------------------------------------

@@ -92,9 +92,34 @@ std::string OBJ_default_name(const uint8_t identifier[8]);
 // so that the host's formatting shows it as it is.
 void OBJ_write_names(BlockHead *head, const char *name);
 
-// The object bridge. The three per-type handlers, reached through the entry points.
+// ---------------------------------------------------------------------------
+// The object bridge.
+
+// One scene object of a scripted type; its address is the instance pointer
+// the host passes back.
+struct InstanceRecord {
+    int32_t objectRef;        // instance reference of the script object
+    int32_t state;            // edited by the host: STATE_DECLARE, STATE_PRINTED
+    int32_t hostHandle;       // the host's handle of the object; 0 until found
+    ObjectTypeRecord *type;
+};
+static_assert(sizeof(InstanceRecord) == 16, "InstanceRecord is 16 bytes");
+
+// The object the host has made current (shown in the panel); null when none.
+extern InstanceRecord *OBJ_current;
+// fnGetAttributes calls made to find host handles (a figure for benchmarks).
+extern long OBJ_attribute_calls;
+
+// The three per-type handlers, reached through the entry points.
 Instance OBJ_create(int index);
 void *OBJ_get_bitmap(int index);  // HBITMAP
 void *OBJ_get_dialog(int index);  // dialog template
 // redraw(): the native method every published class gets.
 int OBJ_lua_redraw(lua_State *L);
+// Tells the host that the current object changed, if a script asked for a
+// redraw during the value change being handled.
+void OBJ_do_redraw();
+// Finds (once) the host's handle of the object; false when it is not found.
+bool OBJ_get_moray_handle(InstanceRecord *record);
+// Copies the host's scale, rotation and translation into the script's xforms.
+void OBJ_set_transforms(InstanceRecord *record);

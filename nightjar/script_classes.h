@@ -25,6 +25,10 @@ int DLG_dialog();
 // Builds the template of the Dialog instance; the address stays valid until the next build.
 void *DLG_get_dialog(int dialogRef);
 extern void *DLG_bold_font;  // HFONT
+// The panel's window procedure (fnDialogProc). It answers every message as
+// the default window procedure does; filling the controls from the script
+// and reporting the user's changes are not part of it yet.
+intptr_t __stdcall DLG_dialog_proc(void *window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Module scene: class Scene, the global scene, the scene-services block.
 void SCN_init();
