@@ -318,7 +318,7 @@ TEST(Names, AreCutToFitAndPercentIsDoubledInThePattern)
 // ---------------------------------------------------------------------------
 // Connecting: the whole block
 
-TEST_F(ObjectTypes, ConnectFillsTheHeadAndTheThreeEntryPointsOnly)
+TEST_F(ObjectTypes, ConnectFillsTheHeadAndNightjarsOperationsOnly)
 {
     const struct {
         const char *properties;  // body of getProperties
@@ -360,10 +360,21 @@ TEST_F(ObjectTypes, ConnectFillsTheHeadAndTheThreeEntryPointsOnly)
         EXPECT_EQ(block->fnGetDialog, type.dialogEntry);
         EXPECT_EQ(block->head.size, 300u);
         EXPECT_EQ(block->head.version, 107);
+        EXPECT_EQ(block->bitmapId, 0);
+        EXPECT_EQ(block->fnCreatePanel, nullptr);
+        EXPECT_EQ(block->fnFreePanel, nullptr);
+        EXPECT_EQ(block->fnAttachPanel, nullptr);
+        // Nightjar writes 84..131, 140..147, 156..159 and 212..255; the rest is
+        // the host's (fnPrintAgain, fnPostPrintAgain, its services, fnBuildMesh).
         for (size_t i = 84; i < sizeof bytes; i++) {
-            const bool written = (i >= 84 && i < 88) || (i >= 212 && i < 216) || (i >= 252 && i < 256);
-            if (!written) {
+            const bool kept = (i >= 132 && i < 140) || (i >= 148 && i < 156) || (i >= 160 && i < 212) || i >= 256;
+            if (kept) {
                 ASSERT_EQ(bytes[i], 0xCD) << "byte " << i << " of " << c.properties;
+            } else if (i % 4 == 0 && i != 228 && (i < 236 || i > 244)) {
+                uint32_t word;
+                std::memcpy(&word, bytes + i, 4);
+                ASSERT_NE(word, 0xCDCDCDCDu) << "operation at " << i << " not written";
+                ASSERT_NE(word, 0u) << "operation at " << i << " is null";
             }
         }
         EXPECT_EQ(Boxes(), c.boxes) << c.properties;
