@@ -123,13 +123,37 @@ void CLS_set_property(int ref, const char *name, void *address)
     lua_pop(L, 1);
 }
 
+// Property names are string literals of the modules, a handful in all. Each
+// is interned once and kept in the registry, so that a native method called
+// for every segment or piece of text pushes its key without hashing it.
+struct CLS_Key {
+    const char *name;
+    int ref;
+};
+static CLS_Key CLS_keys[16];
+static int CLS_num_keys = 0;
+
+static void CLS_push_key(lua_State *L, const char *name)
+{
+    for (int k = 0; k < CLS_num_keys; k++)
+        if (CLS_keys[k].name == name) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, CLS_keys[k].ref);
+            return;
+        }
+    lua_pushstring(L, name);
+    if (CLS_num_keys < static_cast<int>(sizeof CLS_keys / sizeof CLS_keys[0])) {
+        lua_pushvalue(L, -1);
+        CLS_keys[CLS_num_keys++] = CLS_Key{name, luaL_ref(L, LUA_REGISTRYINDEX)};
+    }
+}
+
 // Only the plug-in makes light userdata, so a script cannot pass off another
 // value as a native pointer (it can only copy one the plug-in stored).
 void *CLS_get_property(lua_State *L, int index, const char *name)
 {
     if (!lua_istable(L, index)) return nullptr;
     if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
-    lua_pushstring(L, name);
+    CLS_push_key(L, name);
     lua_rawget(L, index);
     void *address = lua_islightuserdata(L, -1) ? lua_touserdata(L, -1) : nullptr;
     lua_pop(L, 1);
@@ -202,4 +226,5 @@ void CLS_init()
     LUA_run_buffer(class_class_text, sizeof class_class_text - 1, "=class.lua");
     CLS_num_classes = 0;
     CLS_classes_ordered = 1;
+    CLS_num_keys = 0;  // keys belong to the state they were made in
 }
