@@ -245,8 +245,11 @@ InstanceRecord *OBJ_current = nullptr;
 long OBJ_attribute_calls = 0;
 
 // Every record of ours that is alive, and the host handles learned so far:
-// one enumeration of the host's list serves every record it passes, so that
-// touching N objects costs O(N) attribute calls in all.
+// an enumeration runs to the end of the host's list and serves every record
+// in it, so that touching N objects costs O(N) attribute calls in all, also
+// when the list holds objects that are not ours (those are asked again by
+// every enumeration, and stopping at the record sought would make that N
+// enumerations).
 static std::unordered_set<InstanceRecord *> OBJ_live;
 static std::unordered_map<HostHandle, InstanceRecord *> OBJ_known_handles;
 
@@ -309,7 +312,6 @@ bool OBJ_get_moray_handle(InstanceRecord *rec)
         if (!found || found->hostHandle != 0) continue;
         found->hostHandle = handle;
         OBJ_known_handles[handle] = found;
-        if (found == rec) break;
     }
     scene->fnCloseList(list);
     return rec->hostHandle != 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,33 @@
 #include "lua_services.h"
 #include "msgbox_capture.h"
 #include "nightjar.h"
+#include "object.h"
 #include "script_classes.h"
+
+// A class with the ten object methods (less the one named in omit) whose
+// getProperties runs the given body; init and destroy count their calls in
+// the globals inits and destroys. A method named in methods is the function
+// text given there instead.
+inline std::string ObjectClass(const std::string &name, const std::string &properties, const std::string &omit = "",
+                               const std::map<std::string, std::string> &methods = {})
+{
+    const std::string counting[][2] = {
+        {"getProperties", properties},
+        {"init", "inits = (inits or 0) + 1"},
+        {"destroy", "destroys = (destroys or 0) + 1"},
+    };
+    std::string text;
+    for (const char *const *m = OBJ_required_methods; *m; m++) {
+        if (omit == *m) continue;
+        std::string body;
+        for (const auto &c : counting)
+            if (c[0] == *m) body = c[1];
+        const auto given = methods.find(*m);
+        const std::string function = given != methods.end() ? given->second : "function(self) " + body + " end";
+        text += std::string(*m) + " = " + function + ", ";
+    }
+    return "registerClass({" + text + "}, '" + name + "')\n";
+}
 
 class CoreTest : public ::testing::Test {
 protected:
@@ -43,6 +70,13 @@ protected:
             lua_pop(L, 1);
         }
         return results;
+    }
+
+    // Runs the code (which registers classes) and publishes the object types.
+    static int Publish(const std::string &code)
+    {
+        Eval(code);
+        return OBJ_publish();
     }
 
     // The boxes shown since the last call, as "caption: text".

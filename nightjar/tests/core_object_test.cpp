@@ -14,35 +14,7 @@
 
 namespace {
 
-// A class with the ten object methods (less the one named in omit) whose
-// getProperties runs the given body; init and destroy count their calls in
-// the globals inits and destroys.
-std::string ObjectClass(const std::string &name, const std::string &properties, const std::string &omit = "")
-{
-    const std::string counting[][2] = {
-        {"getProperties", properties},
-        {"init", "inits = (inits or 0) + 1"},
-        {"destroy", "destroys = (destroys or 0) + 1"},
-    };
-    std::string methods;
-    for (const char *const *m = OBJ_required_methods; *m; m++) {
-        if (omit == *m) continue;
-        std::string body;
-        for (const auto &c : counting)
-            if (c[0] == *m) body = c[1];
-        methods += std::string(*m) + " = function(self) " + body + " end, ";
-    }
-    return "registerClass({" + methods + "}, '" + name + "')\n";
-}
-
-class ObjectTypes : public CoreTest {
-protected:
-    static int Publish(const std::string &code)
-    {
-        Eval(code);
-        return OBJ_publish();
-    }
-};
+class ObjectTypes : public CoreTest {};
 
 // ---------------------------------------------------------------------------
 // Discovery
