@@ -6,6 +6,8 @@
 // and no metatable machinery.
 #include "class.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +167,46 @@ void *CLS_check_property(lua_State *L, int index, const char *name, const char *
     void *address = CLS_get_property(L, index, name);
     if (!address) luaL_error(L, "%s: the object has no %s (an object made with new cannot do this)", method, name);
     return address;
+}
+
+// The callbacks open now, with how often each was opened: a handful at most.
+struct CLS_OpenCallback {
+    void *callback;
+    void *id;
+    int count;
+};
+static std::vector<CLS_OpenCallback> CLS_open_callbacks;
+
+static CLS_OpenCallback *CLS_find_callback(void *callback, void *id)
+{
+    for (CLS_OpenCallback &open : CLS_open_callbacks)
+        if (open.callback == callback && open.id == id) return &open;
+    return nullptr;
+}
+
+void CLS_open_callback(void *callback, void *id)
+{
+    if (CLS_OpenCallback *open = CLS_find_callback(callback, id))
+        open->count++;
+    else
+        CLS_open_callbacks.push_back(CLS_OpenCallback{callback, id, 1});
+}
+
+void CLS_close_callback(void *callback, void *id)
+{
+    CLS_OpenCallback *open = CLS_find_callback(callback, id);
+    if (open && --open->count == 0) CLS_open_callbacks.erase(CLS_open_callbacks.begin() + (open - CLS_open_callbacks.data()));
+}
+
+void *CLS_check_callback(lua_State *L, int index, const char *callbackName, const char *idName, const char *method,
+                         void **id)
+{
+    void *callback = CLS_check_property(L, index, callbackName, method);
+    *id = CLS_get_property(L, index, idName);
+    if (!CLS_find_callback(callback, *id))
+        luaL_error(L, "%s: the host's %s is no longer valid (keep no stream, writer or wireframe after its call)",
+                   method, callbackName);
+    return callback;
 }
 
 int CLS_call_method(int ref, const char *method, int nargs, int nresults)

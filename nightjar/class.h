@@ -38,6 +38,17 @@ void *CLS_get_property(lua_State *L, int index, const char *name);
 // As CLS_get_property, but raises a Lua error naming the method when the
 // instance carries no such property (an instance a script made with new).
 void *CLS_check_property(lua_State *L, int index, const char *name, const char *method);
+// A host callback with its id is valid only during the operation that handed
+// it over: the constructors of the built-in instances open it, the bridge
+// closes it when the script call returns.
+void CLS_open_callback(void *callback, void *id);
+void CLS_close_callback(void *callback, void *id);
+// The callback and id kept under the two names in the instance at index.
+// Raises a Lua error naming the method when the instance carries none (an
+// object made with new) or when the pair is no longer valid (an instance, or
+// a copy of one, kept after its call).
+void *CLS_check_callback(lua_State *L, int index, const char *callbackName, const char *idName, const char *method,
+                         void **id);
 // Calls the instance's method with the instance and the nargs values on top
 // of the stack as arguments, protected (LUA_call). Returns 0 on success.
 int CLS_call_method(int ref, const char *method, int nargs, int nresults);

@@ -365,21 +365,24 @@ static void OBJ_guard(Body body)
     }
 }
 
-// An instance of a built-in class handed to one script call, and the name of
-// the host callback it carries. The callback is valid only during the
-// operation, so it is cleared before the instance is released: a script
-// that kept the instance gets an error instead of a call through a stale
-// pointer.
+// An instance of a built-in class handed to one script call, with the host
+// callback and id it carries and the callback's property name. The callback
+// is valid only during the operation: it is closed and cleared before the
+// instance is released, so that a script that kept the instance, or a copy
+// of it, gets an error instead of a call through a stale pointer.
 struct OBJ_Auxiliary {
     int ref;
-    const char *callback;
+    void *callback;
+    HostId id;
+    const char *callbackName;
 };
 
 static void OBJ_call_with(InstanceRecord *rec, const char *method, OBJ_Auxiliary auxiliary)
 {
     CLS_push(auxiliary.ref);
     CLS_call_method(rec->objectRef, method, 1, 0);
-    if (auxiliary.callback) CLS_set_property(auxiliary.ref, auxiliary.callback, nullptr);
+    CLS_close_callback(auxiliary.callback, auxiliary.id);
+    CLS_set_property(auxiliary.ref, auxiliary.callbackName, nullptr);
     CLS_destroy(auxiliary.ref);
 }
 
@@ -430,7 +433,7 @@ static void __stdcall OBJ_load(Instance instance, StreamIOFn streamIO, HostId st
     InstanceRecord *rec = OBJ_record(instance);
     OBJ_guard([&] {
         OBJ_set_transforms(rec);
-        OBJ_call_with(rec, "load", {SIO_input_stream(streamIO, streamID), "streamIO"});
+        OBJ_call_with(rec, "load", {SIO_input_stream(streamIO, streamID), reinterpret_cast<void *>(streamIO), streamID, "streamIO"});
     });
 }
 
@@ -439,7 +442,7 @@ static void __stdcall OBJ_save(Instance instance, StreamIOFn streamIO, HostId st
     InstanceRecord *rec = OBJ_record(instance);
     OBJ_guard([&] {
         OBJ_set_transforms(rec);
-        OBJ_call_with(rec, "save", {SIO_output_stream(streamIO, streamID), "streamIO"});
+        OBJ_call_with(rec, "save", {SIO_output_stream(streamIO, streamID), reinterpret_cast<void *>(streamIO), streamID, "streamIO"});
     });
 }
 
@@ -525,7 +528,7 @@ static void __stdcall OBJ_build_lazy_wireframe(Instance instance, HostId objectI
     InstanceRecord *rec = OBJ_record(instance);
     OBJ_guard([&] {
         OBJ_set_transforms(rec);
-        OBJ_call_with(rec, "wireframe", {WRF_wireframe(addVertexEdge, objectID), "addVertexEdge"});
+        OBJ_call_with(rec, "wireframe", {WRF_wireframe(addVertexEdge, objectID), reinterpret_cast<void *>(addVertexEdge), objectID, "addVertexEdge"});
     });
 }
 
@@ -549,7 +552,7 @@ static int32_t __stdcall OBJ_print(Instance instance, HostId fileID, const char 
         OBJ_output(output, fileID, {"// ", name, "\n"});
     OBJ_guard([&] {
         OBJ_set_transforms(rec);
-        OBJ_call_with(rec, "toPOV", {POV_pov(output, fileID), "output"});
+        OBJ_call_with(rec, "toPOV", {POV_pov(output, fileID), reinterpret_cast<void *>(output), fileID, "output"});
     });
     if (declare) output(fileID, "}\n");
     return 0;

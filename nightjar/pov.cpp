@@ -11,8 +11,8 @@
 // output call, with no separator; a last call ends the line.
 static int POV_lua_write(lua_State *L)
 {
-    const auto output = reinterpret_cast<OutputFn>(CLS_check_property(L, 1, "output", "write"));
-    const HostId fileID = CLS_get_property(L, 1, "fileID");
+    HostId fileID;
+    const auto output = reinterpret_cast<OutputFn>(CLS_check_callback(L, 1, "output", "fileID", "write", &fileID));
     const int top = lua_gettop(L);
     for (int i = 2; i <= top; i++) {
         // Strings, the usual pieces, are taken as they are; the rest by the reading rules.
@@ -29,6 +29,7 @@ int POV_pov(OutputFn output, HostId fileID)
     const int ref = CLS_instantiate(CLS_get_class("Pov"));
     CLS_set_property(ref, "output", reinterpret_cast<void *>(output));
     CLS_set_property(ref, "fileID", fileID);
+    CLS_open_callback(reinterpret_cast<void *>(output), fileID);
     return ref;
 }
 

@@ -44,8 +44,9 @@ struct SIO_Stream {
 // with new).
 static SIO_Stream SIO_stream(lua_State *L, const char *method)
 {
-    return {reinterpret_cast<StreamIOFn>(CLS_check_property(L, 1, "streamIO", method)),
-            static_cast<HostId>(CLS_get_property(L, 1, "streamID"))};
+    HostId streamID;
+    const auto streamIO = reinterpret_cast<StreamIOFn>(CLS_check_callback(L, 1, "streamIO", "streamID", method, &streamID));
+    return {streamIO, streamID};
 }
 
 // The argument as a number, 0 when not given; nil or any other value is the
@@ -175,6 +176,7 @@ static int SIO_stream_instance(const char *className, StreamIOFn streamIO, HostI
     const int ref = CLS_instantiate(CLS_get_class(className));
     CLS_set_property(ref, "streamIO", reinterpret_cast<void *>(streamIO));
     CLS_set_property(ref, "streamID", streamID);
+    CLS_open_callback(reinterpret_cast<void *>(streamIO), streamID);
     return ref;
 }
 

@@ -28,9 +28,9 @@ static double WRF_coordinate(lua_State *L, int index, double absent)
 // Wireframe:line(x0, y0, z0, x1, y1, z1): one segment to the host.
 static int WRF_lua_line(lua_State *L)
 {
-    const auto addVertexEdge =
-        reinterpret_cast<AddVertexEdgeFn>(CLS_check_property(L, 1, "addVertexEdge", "line"));
-    const HostId objectID = CLS_get_property(L, 1, "objectID");
+    HostId objectID;
+    const auto addVertexEdge = reinterpret_cast<AddVertexEdgeFn>(
+        CLS_check_callback(L, 1, "addVertexEdge", "objectID", "line", &objectID));
     for (int k = 0; k < 6; k++)
         WRF_line[k] = WRF_coordinate(L, k + 2, WRF_defaults[k]);
     addVertexEdge(objectID, WRF_line);
@@ -42,6 +42,7 @@ int WRF_wireframe(AddVertexEdgeFn addVertexEdge, HostId objectID)
     const int ref = CLS_instantiate(CLS_get_class("Wireframe"));
     CLS_set_property(ref, "addVertexEdge", reinterpret_cast<void *>(addVertexEdge));
     CLS_set_property(ref, "objectID", objectID);
+    CLS_open_callback(reinterpret_cast<void *>(addVertexEdge), objectID);
     return ref;
 }
 

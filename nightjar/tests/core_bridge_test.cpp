@@ -922,10 +922,10 @@ TEST_F(Bridge, ThePanelTemplateIsThereBeforeAnyObjectIsCreated)
 
 TEST_F(Bridge, AuxiliaryInstancesKeptAfterTheCallCannotReachTheHost)
 {
-    Connect(Probe({{"save", "function(self, s) s:writeInt(3) kept = s end"},
-                   {"load", "function(self, s) s:readInt() kept = s end"},
-                   {"toPOV", "function(self, p) p:write('box') kept = p end"},
-                   {"wireframe", "function(self, w) w:line() kept = w end"}}));
+    Connect(Probe({{"save", "function(self, s) s:writeInt(3) kept = s copied = instantiate(s) end"},
+                   {"load", "function(self, s) s:readInt() kept = s copied = instantiate(s) end"},
+                   {"toPOV", "function(self, p) p:write('box') kept = p copied = instantiate(p) end"},
+                   {"wireframe", "function(self, w) w:line() kept = w copied = instantiate(w) end"}}));
     Instance o = Create();
     Place(o);
     const auto traffic = [&] {
@@ -961,6 +961,13 @@ TEST_F(Bridge, AuxiliaryInstancesKeptAfterTheCallCannotReachTheHost)
         ASSERT_EQ(boxes.size(), 1u) << c.operation;
         EXPECT_EQ(boxes[0].rfind("Lua error: ", 0), 0u) << boxes[0];
         EXPECT_NE(boxes[0].find(c.error), std::string::npos) << boxes[0];
+        // A copy made during the call still holds the callback, which is no longer valid.
+        const std::string late = std::string(c.late).replace(0, 4, "copied");
+        EXPECT_EQ(Eval(late), "<error>") << c.operation;
+        EXPECT_EQ(traffic(), after) << c.operation;
+        const std::vector<std::string> copyBoxes = Boxes();
+        ASSERT_EQ(copyBoxes.size(), 1u) << c.operation;
+        EXPECT_NE(copyBoxes[0].find("is no longer valid"), std::string::npos) << copyBoxes[0];
     }
 }
 
