@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <numeric>
 #include <ostream>
 #include <sstream>
 
@@ -27,7 +29,8 @@ const char *const USAGE =
     "usage: plughost [options] COMMAND ...\n"
     "commands:\n"
     "  info                    the plug-ins, their interfaces and object types\n"
-    "  new SCENE TYPE...       a scene with one new object of each type (by name or identifier)\n"
+    "  new SCENE TYPE...       a scene with one new object of each type (by name or identifier);\n"
+    "                          with --count N, N of each, in a grid\n"
     "  save SCENE [-o FILE]    load a scene and save it again (after --value changes)\n"
     "  export SCENE [-o FILE]  the scene as POV-Ray text (default: SCENE with .pov)\n"
     "  views SCENE [-o FILE]   top, front, side and three-quarter views as SVG (default: SCENE with\n"
@@ -43,6 +46,8 @@ const char *const USAGE =
     "  --png                   views: also write a PNG\n"
     "  --width N, --height N   picture size: the export's camera shape, render's picture (640 x 480)\n"
     "  --force                 new: replace an existing scene file\n"
+    "  --count N               new: N objects of each type (1 to 100000), laid out in a grid\n"
+    "  --stats                 at the end, how often each host service was called\n"
     "  -o FILE                 where the command writes\n";
 
 struct CValueSetting {
@@ -64,6 +69,8 @@ struct COptions {
     std::vector<CValueSetting> m_values;
     int m_width = 640;
     int m_height = 480;
+    int m_count = 0;  // new: objects of each type; 0: one, in a row
+    bool m_stats = false;
 };
 
 // A mistake on the command line: the usage follows the message.
@@ -77,6 +84,18 @@ int picture_size(const std::string &text)
     char *end = nullptr;
     const long n = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end || n < 16 || n > 8192) throw CUsageError("a picture size must be 16 to 8192, not " + text);
+    return static_cast<int>(n);
+}
+
+constexpr long MAX_COUNT = 100000;     // new --count: ten times the largest scenes we measure
+constexpr size_t LISTED_OBJECTS = 20;  // new and the redraw report name no more than these
+
+int object_count(const std::string &text)
+{
+    char *end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || n < 1 || n > MAX_COUNT)
+        throw CUsageError("--count must be 1 to " + std::to_string(MAX_COUNT) + ", not " + text);
     return static_cast<int>(n);
 }
 
@@ -113,6 +132,8 @@ const COptionSpec kOptions[] = {
     {"--value", true, [](COptions &o, const std::string &v) { o.m_values.push_back(value_setting(v)); }},
     {"--width", true, [](COptions &o, const std::string &v) { o.m_width = picture_size(v); }},
     {"--height", true, [](COptions &o, const std::string &v) { o.m_height = picture_size(v); }},
+    {"--count", true, [](COptions &o, const std::string &v) { o.m_count = object_count(v); }},
+    {"--stats", false, [](COptions &o, const std::string &) { o.m_stats = true; }},
     {"--interactive", false, [](COptions &o, const std::string &) { o.m_interactive = true; }},
     {"--png", false, [](COptions &o, const std::string &) { o.m_png = true; }},
     {"--force", false, [](COptions &o, const std::string &) { o.m_force = true; }},
@@ -162,12 +183,22 @@ std::string replace_extension(const std::string &path, const std::string &extens
     return (hasExtension ? path.substr(0, dot) : path) + extension;
 }
 
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Whether text ends with end (given in lower case), in any case.
 bool ends_with(const std::string &text, const std::string &end)
 {
-    if (text.size() < end.size()) return false;
-    std::string tail = text.substr(text.size() - end.size());
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
-    return tail == end;
+    return text.size() >= end.size() && lower(text.substr(text.size() - end.size())) == end;
+}
+
+bool is_folder(const std::string &path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string hex_bytes(const std::vector<uint8_t> &data, size_t from, size_t count)
@@ -245,7 +276,7 @@ private:
 
     void InfoLibrary(const CPluginLibrary &library);
     void InfoInterface(const CPluginLibrary &library, const CInterfaceReport &report);
-    void Layout(CScene &scene);
+    void Layout(CScene &scene, size_t columns);
 
     const COptions &m_options;
     std::ostream &m_out;
@@ -377,12 +408,20 @@ void CRun::InfoLibrary(const CPluginLibrary &library)
         const std::string value = CPluginLibrary::Field(t.field, t.width);
         if (!value.empty()) m_out << "  " << t.label << ": " << value << "\n";
     }
+    // Nightjar takes its scripts from beside the host's program, not from the
+    // plug-in folder: say where, since the two often differ here.
+    if (lower(library.FileName()) == "nightjar.dll") {
+        const std::string scripts = CPluginSet::DefaultFolder() + "\\Plugins";
+        m_out << "  scripts: " << scripts << " (the Plugins folder beside plughost.exe, whatever --plugins says)"
+              << (is_folder(scripts) ? "" : "; it does not exist, so Nightjar finds no scripts") << "\n";
+    }
     for (const CInterfaceReport &report : library.m_interfaces) InfoInterface(library, report);
 }
 
 int CRun::Info()
 {
     m_out << "plug-in folder: " << m_plugins.m_folder << "\n";
+    m_out << "program folder: " << CPluginSet::DefaultFolder() << "\n";
     for (const auto &library : m_plugins.m_libraries) InfoLibrary(*library);
     for (const CLoadFailure &failure : m_plugins.m_failures) m_out << failure.m_file << ": " << failure.m_reason << "\n";
     const size_t types = m_plugins.Types().size();
@@ -393,21 +432,34 @@ int CRun::Info()
     return 0;
 }
 
-// Puts new objects side by side along X, a gap apart, so that the views
-// show each one.
-void CRun::Layout(CScene &scene)
+// Puts new objects in rows of the given length, side by side along X a gap
+// apart, the rows one behind the other along +Y, so that the views show each
+// one. New objects of one type are alike: each type's extent is asked for once.
+void CRun::Layout(CScene &scene, size_t columns)
 {
-    if (scene.Objects().size() < 2) return;
-    std::vector<CBox> boxes;
-    double widest = 0;
-    for (const auto &object : scene.Objects()) {
-        boxes.push_back(CGeometry::Extent(CGeometry::Bounds(*object)));
-        widest = std::max(widest, boxes.back().m_max.x - boxes.back().m_min.x);
+    const auto &objects = scene.Objects();
+    if (objects.size() < 2) return;
+    std::map<const CObjectType *, CBox> extents;
+    CBox all;
+    for (const auto &object : objects) {
+        auto found = extents.find(object->m_type);
+        if (found == extents.end())
+            found = extents.emplace(object->m_type, CGeometry::Extent(CGeometry::Bounds(*object))).first;
+        all.Add(found->second);
     }
+    const double widest = std::accumulate(extents.begin(), extents.end(), 0.0, [](double w, const auto &e) {
+        return std::max(w, e.second.m_max.x - e.second.m_min.x);
+    });
+    const double gap = std::max(widest * 0.5, 0.5);
+    const double depth = all.m_max.y - all.m_min.y;
+    const double rowPitch = depth + std::max(depth * 0.5, 0.5);
     double cursor = 0;
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        scene.Objects()[i]->m_translate[0] = cursor - boxes[i].m_min.x;
-        cursor += boxes[i].m_max.x - boxes[i].m_min.x + std::max(widest * 0.5, 0.5);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const CBox &box = extents[objects[i]->m_type];
+        if (i % columns == 0) cursor = 0;
+        objects[i]->m_translate[0] = cursor - box.m_min.x;
+        objects[i]->m_translate[1] = static_cast<double>(i / columns) * rowPitch;
+        cursor += box.m_max.x - box.m_min.x + gap;
     }
 }
 
@@ -430,18 +482,21 @@ int CRun::New()
     std::vector<const CObjectType *> types;
     for (size_t i = 1; i < m_options.m_arguments.size(); ++i)
         types.push_back(&type_by_argument(m_plugins, m_options.m_arguments[i]));
-    for (const CObjectType *type : types) {
-        CSceneObject &object = scene.AddObject(*type, CSceneObject());
-        scene.InitObject(object);
-        scene.SetDeclare(object, false);
-    }
-    Layout(scene);
+    const int count = m_options.m_count ? m_options.m_count : 1;
+    for (const CObjectType *type : types)
+        for (int i = 0; i < count; ++i) {
+            CSceneObject &object = scene.AddObject(*type, CSceneObject());
+            scene.InitObject(object);
+            scene.SetDeclare(object, false);
+        }
+    const size_t total = scene.Objects().size();
+    Layout(scene, m_options.m_count ? static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(total)))) : total);
     ApplyValues(scene);
     write_file(path, CSceneFile::Save(scene));
-    m_out << "new: wrote " << path << " with " << scene.Objects().size() << " object"
-          << (scene.Objects().size() == 1 ? "" : "s") << "\n";
-    for (const auto &object : scene.Objects())
-        m_out << "  " << object->m_name << " (" << object->m_type->m_name << ")\n";
+    m_out << "new: wrote " << path << " with " << total << " object" << (total == 1 ? "" : "s") << "\n";
+    for (size_t i = 0; i < total && i < LISTED_OBJECTS; ++i)
+        m_out << "  " << scene.Objects()[i]->m_name << " (" << scene.Objects()[i]->m_type->m_name << ")\n";
+    if (total > LISTED_OBJECTS) m_out << "  ... and " << total - LISTED_OBJECTS << " more\n";
     return 0;
 }
 
@@ -563,6 +618,41 @@ const CCommandSpec kCommands[] = {
     {"roundtrip", 1, 1, &CRun::Roundtrip},
 };
 
+// Which objects asked the host for a redraw (fnObjectChanged) during the
+// command, so that a value change shows its effect: one line per object and code.
+void report_object_changes(std::ostream &out)
+{
+    std::vector<std::pair<std::string, int32_t>> order;
+    std::map<std::pair<std::string, int32_t>, int> calls;
+    for (const CServiceCall &call : g_host.m_calls) {
+        if (call.m_offset != OFFSET_OBJECT_CHANGED) continue;
+        const auto key = std::make_pair(call.m_object, call.m_a);
+        if (calls[key]++ == 0) order.push_back(key);
+    }
+    for (size_t i = 0; i < order.size() && i < LISTED_OBJECTS; ++i) {
+        const int n = calls[order[i]];
+        out << "fnObjectChanged: " << order[i].first << " code " << order[i].second
+            << (order[i].second == OBJECT_CHANGED_REDRAW ? " (redraw)" : "") << ", " << n << " call"
+            << (n == 1 ? "" : "s") << "\n";
+    }
+    if (order.size() > LISTED_OBJECTS) out << "fnObjectChanged: ... and " << order.size() - LISTED_OBJECTS << " more\n";
+}
+
+// Runs body with its errors turned into a message and an exit code.
+template <typename F>
+int with_messages(std::ostream &err, F body)
+{
+    try {
+        return body();
+    } catch (const CUsageError &error) {
+        err << "plughost: " << error.what() << "\n" << USAGE;
+        return 2;
+    } catch (const std::exception &error) {
+        err << "plughost: error: " << error.what() << "\n";
+        return 1;
+    }
+}
+
 }  // namespace
 
 bool CHostCommands::Interactive(const std::vector<std::string> &args)
@@ -572,31 +662,32 @@ bool CHostCommands::Interactive(const std::vector<std::string> &args)
 
 int CHostCommands::Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
 {
-    try {
-        const COptions options = parse(args);
+    COptions options;
+    const CCommandSpec *command = nullptr;
+    int code = with_messages(err, [&] {
+        options = parse(args);
         if (options.m_command.empty() || options.m_command == "help") {
             (options.m_command.empty() ? err : out) << USAGE;
             return options.m_command.empty() ? 2 : 0;
         }
-        const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                          [&](const CCommandSpec &c) { return options.m_command == c.m_name; });
+        command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                               [&](const CCommandSpec &c) { return options.m_command == c.m_name; });
         if (command == std::end(kCommands)) throw CUsageError("unknown command " + options.m_command);
         const size_t n = options.m_arguments.size();
         if (n < command->m_minArguments || n > command->m_maxArguments)
             throw CUsageError(std::string("wrong number of arguments for ") + command->m_name);
+        return 0;
+    });
+    if (code != 0 || !command) return code;
+    code = with_messages(err, [&] {
         CRun run(options, out, err);
         if (options.m_command != "info") run.WarnFailedLoads();
-        const int code = (run.*command->m_run)();
+        const int result = (run.*command->m_run)();
         run.WarnOpenLists();
-        return code;
-    } catch (const CUsageError &error) {
-        err << "plughost: " << error.what() << "\n" << USAGE;
-        return 2;
-    } catch (const CHostError &error) {
-        err << "plughost: error: " << error.what() << "\n";
-        return 1;
-    } catch (const std::exception &error) {
-        err << "plughost: error: " << error.what() << "\n";
-        return 1;
-    }
+        return result;
+    });
+    // After the run, so that the counts include the removal of the scene.
+    report_object_changes(out);
+    if (options.m_stats) g_host.WriteStats(out);
+    return code;
 }

@@ -74,6 +74,7 @@ bool finite(const double *v, int n)
 
 void __stdcall add_vertex_edge(HostId objectID, const double *segment)
 {
+    g_host.Count(SVC_ADD_VERTEX_EDGE);
     if (!g_request || objectID != g_request) {
         g_host.Warn("addVertexEdge was called outside its fnBuildLazyWireframe, or with another objectID; ignored");
         return;
@@ -92,9 +93,10 @@ void __stdcall add_vertex_edge(HostId objectID, const double *segment)
     }
 }
 
-// The builder's operations accept only their own request's context.
-CMesh *mesh_for(int32_t context)
+// Counts the call; the builder's operations accept only their own request's context.
+CMesh *mesh_for(int32_t context, HostService service)
 {
+    g_host.Count(service);
     if (g_request && context == g_context) return &g_request->m_geometry->m_mesh;
     g_host.Warn("a mesh-builder operation was called outside its fnBuildMesh, or with another context; refused");
     return nullptr;
@@ -110,7 +112,7 @@ bool count_usable(int32_t count) { return count >= 0 && count <= MAX_MESH_ITEMS;
 
 int32_t __stdcall mesh_set_sizes(int32_t context, int32_t vertices, int32_t edges, int32_t normals, int32_t fourth)
 {
-    CMesh *mesh = mesh_for(context);
+    CMesh *mesh = mesh_for(context, SVC_MESH_SET_SIZES);
     if (!mesh || !count_usable(vertices) || !count_usable(edges) || !count_usable(normals)) return reject(mesh);
     const int32_t sizes[4] = {vertices, edges, normals, fourth};
     std::memcpy(mesh->m_sizes, sizes, sizeof sizes);
@@ -119,7 +121,7 @@ int32_t __stdcall mesh_set_sizes(int32_t context, int32_t vertices, int32_t edge
 
 int32_t __stdcall mesh_begin_faces(int32_t context, int32_t, int32_t faces)
 {
-    CMesh *mesh = mesh_for(context);
+    CMesh *mesh = mesh_for(context, SVC_MESH_BEGIN_FACES);
     if (!mesh) return 1;
     mesh->m_faceCount = faces;
     return 0;
@@ -127,7 +129,7 @@ int32_t __stdcall mesh_begin_faces(int32_t context, int32_t, int32_t faces)
 
 int32_t __stdcall mesh_set_vertices(int32_t context, int32_t count, const double *xyz)
 {
-    CMesh *mesh = mesh_for(context);
+    CMesh *mesh = mesh_for(context, SVC_MESH_SET_VERTICES);
     if (!mesh || !count_usable(count) || (count && !xyz)) return reject(mesh);
     mesh->m_vertices.clear();
     for (int32_t i = 0; i < count; ++i)
@@ -137,7 +139,7 @@ int32_t __stdcall mesh_set_vertices(int32_t context, int32_t count, const double
 
 int32_t __stdcall mesh_set_normals(int32_t context, int32_t count, const double *xyz)
 {
-    CMesh *mesh = mesh_for(context);
+    CMesh *mesh = mesh_for(context, SVC_MESH_SET_NORMALS);
     if (!mesh || !count_usable(count) || (count && !xyz)) return reject(mesh);
     mesh->m_normals.clear();
     for (int32_t i = 0; i < count; ++i) mesh->m_normals.push_back({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]});
@@ -146,7 +148,7 @@ int32_t __stdcall mesh_set_normals(int32_t context, int32_t count, const double 
 
 int32_t __stdcall mesh_set_edges(int32_t context, int32_t count, const int32_t *pairs)
 {
-    CMesh *mesh = mesh_for(context);
+    CMesh *mesh = mesh_for(context, SVC_MESH_SET_EDGES);
     if (!mesh || !count_usable(count) || (count && !pairs)) return reject(mesh);
     mesh->m_edges.clear();
     for (int32_t i = 0; i < count; ++i) mesh->m_edges.emplace_back(pairs[2 * i], pairs[2 * i + 1]);
@@ -156,7 +158,7 @@ int32_t __stdcall mesh_set_edges(int32_t context, int32_t count, const int32_t *
 // A face whose corners are not vertices already given is refused.
 int32_t __stdcall mesh_add_face(int32_t context, const int32_t *face, int32_t *out)
 {
-    CMesh *mesh = mesh_for(context);
+    CMesh *mesh = mesh_for(context, SVC_MESH_ADD_FACE);
     if (!mesh || !face || face[0] < 3 || face[0] > MAX_FACE_CORNERS) return reject(mesh);
     std::vector<int32_t> corners(face + 1, face + 1 + face[0]);
     for (int32_t corner : corners)

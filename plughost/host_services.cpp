@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <ostream>
@@ -65,6 +66,7 @@ int32_t fill_object_attributes(const CSceneObject *object, AttributeRecord *reco
 
 int32_t __stdcall svc_get_transforms(HostHandle handle, TransformRecord *record)
 {
+    g_host.Count(SVC_GET_TRANSFORMS);
     const CSceneObject *object = g_host.m_scene ? g_host.m_scene->ObjectByHandle(handle) : nullptr;
     if (!object || !record) return NO_SUCH_OBJECT;
     if (record->version != 101)
@@ -78,6 +80,7 @@ int32_t __stdcall svc_get_transforms(HostHandle handle, TransformRecord *record)
 
 int32_t __stdcall svc_get_attributes(HostHandle handle, AttributeRecord *record)
 {
+    g_host.Count(SVC_GET_ATTRIBUTES);
     if (!g_host.m_scene || !record_usable(record, "fnGetAttributes")) return NO_SUCH_OBJECT;
     if (const CSceneObject *object = g_host.m_scene->ObjectByHandle(handle))
         return fill_object_attributes(object, record);
@@ -90,12 +93,14 @@ int32_t __stdcall svc_get_attributes(HostHandle handle, AttributeRecord *record)
 
 int32_t __stdcall svc_get_object_attributes(Instance instance, AttributeRecord *record)
 {
+    g_host.Count(SVC_GET_OBJECT_ATTRIBUTES);
     if (!g_host.m_scene || !record_usable(record, "fnGetObjectAttributes")) return NO_SUCH_OBJECT;
     return fill_object_attributes(g_host.m_scene->ObjectByInstance(instance), record);
 }
 
 int32_t __stdcall svc_open_list(int32_t selector, int32_t *list)
 {
+    g_host.Count(SVC_OPEN_LIST);
     if (!list || !g_host.m_scene) return NO_SUCH_OBJECT;
     if (selector != LIST_OBJECTS && selector != LIST_TEXTURES) return NO_SUCH_OBJECT;
     const int32_t id = g_host.m_nextList++;
@@ -108,6 +113,7 @@ int32_t __stdcall svc_open_list(int32_t selector, int32_t *list)
 // plug-in call is in progress: an item costs the same in a list of any length.
 int32_t __stdcall svc_get_list_item(int32_t list, int32_t index, HostHandle *handle)
 {
+    g_host.Count(SVC_GET_LIST_ITEM);
     const auto open = g_host.m_lists.find(list);
     if (open == g_host.m_lists.end()) {
         g_host.Warn("fnGetListItem: list " + std::to_string(list) + " is not open");
@@ -127,6 +133,7 @@ int32_t __stdcall svc_get_list_item(int32_t list, int32_t index, HostHandle *han
 
 int32_t __stdcall svc_close_list(int32_t list)
 {
+    g_host.Count(SVC_CLOSE_LIST);
     if (g_host.m_lists.erase(list)) return 0;
     g_host.Warn("fnCloseList: list " + std::to_string(list) + " is not open");
     return NO_SUCH_OBJECT;
@@ -134,7 +141,7 @@ int32_t __stdcall svc_close_list(int32_t list)
 
 int32_t __stdcall svc_invalidate(int32_t, int32_t)
 {
-    ++g_host.m_invalidateCalls;
+    g_host.Count(SVC_INVALIDATE);
     return 0;
 }
 
@@ -155,6 +162,7 @@ bool browse_interactively(char *buffer)
 // that does not fit the plug-in's buffer is refused rather than cut.
 int32_t __stdcall svc_browse_file(int32_t a, char *buffer, int32_t b)
 {
+    g_host.Count(SVC_BROWSE_FILE);
     CBrowseRequest request;
     request.m_a = a;
     request.m_b = b;
@@ -182,25 +190,29 @@ void record_call(int offset, Instance instance, int32_t a, int32_t b)
 
 int32_t __stdcall svc_host_service148(Instance instance, int32_t a, int32_t b)
 {
+    g_host.Count(SVC_HOST_SERVICE148);
     record_call(148, instance, a, b);
     return 0;
 }
 
 int32_t __stdcall svc_host_service164(Instance instance, int32_t a)
 {
+    g_host.Count(SVC_HOST_SERVICE164);
     record_call(164, instance, a, 0);
     return 0;
 }
 
 int32_t __stdcall svc_host_service168(Instance instance, int32_t a, int32_t b)
 {
+    g_host.Count(SVC_HOST_SERVICE168);
     record_call(168, instance, a, b);
     return 0;
 }
 
 int32_t __stdcall svc_object_changed(Instance instance, int32_t code)
 {
-    record_call(276, instance, code, 0);
+    g_host.Count(SVC_OBJECT_CHANGED);
+    record_call(OFFSET_OBJECT_CHANGED, instance, code, 0);
     return 0;
 }
 
@@ -257,9 +269,21 @@ void CHostServices::Warn(const std::string &text)
     if (m_err) *m_err << "plughost: warning: " << text << "\n";
 }
 
+void CHostServices::WriteStats(std::ostream &out) const
+{
+    static const char *const names[] = {
+        "fnGetAttributes", "fnGetObjectAttributes", "fnOpenList", "fnGetListItem", "fnCloseList",
+        "fnGetTransforms", "fnObjectChanged", "fnInvalidate", "fnBrowseFile", "fnHostService148",
+        "fnHostService164", "fnHostService168", "output", "streamIO", "addVertexEdge",
+        "SetMeshSizes", "BeginFaces", "SetVertices", "SetNormals", "SetEdges", "AddFace"};
+    static_assert(sizeof names / sizeof names[0] == SERVICE_COUNT, "a name for every counted service");
+    for (int i = 0; i < SERVICE_COUNT; ++i) out << "stats: " << names[i] << " " << m_serviceCalls[i] << "\n";
+    for (const auto &word : m_unnamedCalls) out << "stats: service" << word.first << " " << word.second << "\n";
+}
+
 void CHostServices::Reset()
 {
-    m_invalidateCalls = 0;
+    std::fill(std::begin(m_serviceCalls), std::end(m_serviceCalls), 0);
     m_calls.clear();
     m_browseRequests.clear();
     m_unnamedCalls.clear();

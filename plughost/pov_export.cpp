@@ -24,6 +24,7 @@ CExport *g_export = nullptr;
 
 void __stdcall export_output(HostId fileID, const char *text)
 {
+    g_host.Count(SVC_OUTPUT);
     if (!g_export || fileID != g_export) {
         g_host.Warn("output was called outside an export request, or with another fileID; ignored");
         return;
@@ -117,12 +118,14 @@ private:
             " color rgb <0.35,0.35,0.35> shadowless }\n");
     }
 
+    // Declared as materials: the plug-ins write an object's texture as
+    // "material { NAME }", and POV-Ray takes only a material identifier there.
     void Textures()
     {
         if (m_scene.Textures().empty()) return;
         Put("\n// Textures\n");
         for (const auto &texture : m_scene.Textures())
-            Put("#declare " + texture->m_name + " = texture { " + texture->m_pov + " }\n");
+            Put("#declare " + texture->m_name + " = material { texture { " + texture->m_pov + " } }\n");
     }
 
     void Declarations()
@@ -161,7 +164,7 @@ private:
 
     void Complete(const CSceneObject &object)
     {
-        if (!object.m_texture.empty()) Put("  texture { " + object.m_texture + " }\n");
+        if (!object.m_texture.empty()) Put("  material { " + object.m_texture + " }\n");
         Put("  scale " + vector(object.m_scale) + "\n");
         Put("  rotate " + vector(-object.m_rotate[0], -object.m_rotate[1], -object.m_rotate[2]) + "\n");
         Put("  translate " + vector(object.m_translate) + "\n}\n");

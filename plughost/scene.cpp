@@ -28,6 +28,7 @@ CStream *g_stream = nullptr;
 
 bool stream_call_valid(HostId id, void *buffer, int32_t count)
 {
+    g_host.Count(SVC_STREAM_IO);
     if (!g_stream || id != g_stream) {
         g_host.Warn("streamIO was called outside its fnLoad or fnSave, or with another streamID; ignored");
         return false;
@@ -196,8 +197,22 @@ int32_t CScene::ChangeValue(CSceneObject &object, int32_t id, double value)
 {
     const ValueChangedFn changed = object.m_type->m_block->fnValueChanged;
     if (!changed) throw CHostError(describe(object) + ": its type has no fnValueChanged, so control values cannot be set");
-    CPluginCall call("fnValueChanged", &object.m_name, object.m_type);
-    return changed(object.m_instance, id, value);
+    Notify(object, NOTIFY_CURRENT);
+    int32_t result;
+    {
+        CPluginCall call("fnValueChanged", &object.m_name, object.m_type);
+        result = changed(object.m_instance, id, value);
+    }
+    Notify(object, NOTIFY_NOT_CURRENT);
+    return result;
+}
+
+void CScene::Notify(const CSceneObject &object, int32_t event)
+{
+    const NotifyFn notify = object.m_type->m_block->fnNotify;
+    if (!notify) return;
+    CPluginCall call("fnNotify", &object.m_name, object.m_type);
+    notify(object.m_instance, event);
 }
 
 std::vector<uint8_t> CScene::SaveObject(const CSceneObject &object)

@@ -60,7 +60,10 @@ public:
     void LoadObject(CSceneObject &object, const std::vector<uint8_t> &data);  // fnLoad
     void SetDeclare(CSceneObject &object, bool declare);                      // state bit 1
     void ClearPrinted();                                                       // state bit 8, every object
-    int32_t ChangeValue(CSceneObject &object, int32_t id, double value);      // fnValueChanged
+    // fnValueChanged as the modeller calls it when a number field of the
+    // object's panel is edited: the object is made current first (fnNotify 1)
+    // and stops being current afterwards (fnNotify 2).
+    int32_t ChangeValue(CSceneObject &object, int32_t id, double value);
     // fnGetStreamSize, then fnSave; a block whose length disagrees is refused.
     std::vector<uint8_t> SaveObject(const CSceneObject &object);
     // Tells the plug-ins (fnSceneNotify), then destroys every instance.
@@ -89,6 +92,7 @@ public:
 
 private:
     std::string NewName(const CObjectType &type);
+    void Notify(const CSceneObject &object, int32_t event);  // fnNotify, when the type has it
     void ForgetName(const std::string &name);
 
     const CPluginSet &m_plugins;

@@ -1,12 +1,19 @@
 # Shared by the project's commands: the build, an X display for wine, and the
-# wine prefix. Source it; it defines functions and changes nothing by itself.
+# wine prefix. Source it; it defines functions and exports wine's settings.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
+# Absolute, since wine wants it so and the end of a run compares it.
+WINEPREFIX=$(realpath -m "${WINEPREFIX:-$root/build/wineprefix}")
+export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEARCH=win32
+# Marks what this run starts: wine hands the environment on to the Windows
+# programs and to the wineserver they start, so that the end of the run can
+# tell its own processes on the prefix from another run's.
+export PROJECT_WINE_RUN="$$.$(date +%s%N)"
 win_build="${BUILD_DIR:-$root/build/win}"
 native_build="${NATIVE_BUILD_DIR:-$root/build/native}"
+wine_wait=20   # seconds the end of a run waits for the prefix's wine to finish
 
 build_all() {
   local jobs; jobs=$(nproc)
@@ -35,27 +42,70 @@ start_display() {
 }
 xdpyinfo_ok() { [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ]; }
 
+# Stops what start_display started: first the prefix's wine, as far as it is
+# this run's (stop_wine), then the Xvfb.
 stop_display() {
   if [ -n "$_xvfb_pid" ]; then
-    wineserver -k >/dev/null 2>&1 || true
+    stop_wine
     kill "$_xvfb_pid" 2>/dev/null || true
     wait "$_xvfb_pid" 2>/dev/null || true
     _xvfb_pid=""
   fi
 }
 
-# Creates the wine prefix once; later runs find it ready.
+# By now every program this run started under wine has ended; what is left on
+# the prefix (the wineserver and wine's own services) ends by itself a few
+# seconds after the last program of any run. Waits for that, so that a run
+# leaves nothing behind, but never stops what another run uses: with another
+# run's process on the prefix it returns at once, and it kills the server only
+# when, after the wait, everything left on the prefix is this run's (something
+# of ours hung).
+stop_wine() {
+  wineserver -k0 2>/dev/null || return 0   # no server: nothing is left
+  _prefix_used_by_others && return 0
+  timeout "$wine_wait" wineserver -w 2>/dev/null && return 0
+  _prefix_used_by_others && return 0
+  echo "stopping the wine processes this run left on $WINEPREFIX" >&2
+  wineserver -k 2>/dev/null || true
+}
+
+# Whether another run's wine works with this prefix: a wine program or server
+# (of this user) whose WINEPREFIX names the same folder and that lacks this
+# run's mark.
+_prefix_used_by_others() {
+  local file pid value
+  for file in $(grep -lsz '^WINEPREFIX=' /proc/[0-9]*/environ); do
+    pid=${file#/proc/}; pid=${pid%/environ}
+    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) = */wine* ]] || continue
+    grep -qsxzF "PROJECT_WINE_RUN=$PROJECT_WINE_RUN" "$file" && continue
+    value=$(grep -sz '^WINEPREFIX=' "$file" | tr -d '\0'); value=${value#WINEPREFIX=}
+    [[ $value = /* ]] || value="$(readlink "/proc/$pid/cwd" 2>/dev/null)/$value"
+    [ "$(realpath -m "$value")" = "$WINEPREFIX" ] && return 0
+  done
+  return 1
+}
+
+# Creates the wine prefix once; later runs find it ready. The waits for the
+# wineserver to write the prefix out are bounded, since on a prefix that
+# another run is using it ends only when that run does.
 ensure_wineprefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "setting up the wine prefix in $WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     wineboot -i >/dev/null 2>&1 || true
-    wineserver -w || true
+    timeout 120 wineserver -w || true
   fi
   # Xvfb runs no window manager: with managed windows wine waits 2 s for one
   # whenever a window closes (every message box a test catches).
   if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N >/dev/null 2>&1 || true
-    wineserver -w || true
+    timeout "$wine_wait" wineserver -w || true
+  fi
+  # A program that crashes starts the debugger, which here waits for ever and
+  # holds the test run with it; without one the program ends with an error.
+  if ! grep -q '^"Debugger"=""' "$WINEPREFIX/system.reg" 2>/dev/null; then
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f \
+      >/dev/null 2>&1 || true
+    timeout "$wine_wait" wineserver -w || true
   fi
 }

@@ -29,12 +29,23 @@ run new scene.json TestBox TestUnion
 check "new exits 0" [ "$rc" = 0 ]
 check "new writes a scene" grep -q '"format": "plughost-scene-1"' scene.json
 
-PLUGHOST_EXE=$exe "$wrapper" --plugins "$plugins" render scene.json -o picture.png --width 64 --height 48 \
+# The box writes its texture itself (control 109 picks the scene's first), the
+# union leaves its block open for plughost: both as "material { Red }", which
+# POV-Ray takes only for a texture declared as a material.
+cat > textured.json <<'EOF'
+{ "textures": [ { "name": "Red", "pov": "pigment { color rgb <1,0.2,0.2> }" } ],
+  "objects": [ { "type": "TestBox", "values": { "109": 0 } },
+               { "type": "TestUnion", "translate": [3, 0, 0], "texture": "Red" } ] }
+EOF
+PLUGHOST_EXE=$exe "$wrapper" --plugins "$plugins" render textured.json -o picture.png --width 64 --height 48 \
   --value TestBox1:103=1 >out.txt 2>err.txt; rc=$?; out=$(cat out.txt); err=$(cat err.txt)
 check "render exits 0" [ "$rc" = 0 ]
 check "render says what it wrote" has "$out" "render: wrote "
 check "POV-Ray made a PNG" is_png picture.png
 check "the export sits beside it" grep -q '^// phase 122 from the test plug-in$' picture.pov
+check "the texture is declared as a material" \
+  grep -qF '#declare Red = material { texture { pigment { color rgb <1,0.2,0.2> } } }' picture.pov
+check "both objects wear it as one" [ "$(grep -c '^  material { Red }$' picture.pov)" = 2 ]
 check "the message box was printed" has "$err" "[message box] TestBox says: printing TestBox1"
 check "and counted" has "$err" "plughost: 1 message box(es) were shown and closed"
 
@@ -44,8 +55,9 @@ check "views counts segments" has "$out" "Union001 (TestUnion): 36 segments, no 
 check "the SVG is well-formed" python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' scene.views.svg
 check "the PNG is one" is_png scene.views.png
 
-run roundtrip scene.json
+run roundtrip scene.json --stats
 check "roundtrip" has "$out" "roundtrip: the stored data of all 2 objects came back unchanged"
+check "with the host services counted" has "$out" "stats: streamIO "
 
 printf '{ "objects": [ ' > broken.json
 run export broken.json

@@ -1,5 +1,8 @@
 // The commands as a user meets them: bad input gets a message and an exit
 // code, message boxes are caught, misused callbacks are reported.
+#include <map>
+#include <sstream>
+
 #include "msgbox_capture.h"
 #include "test_support.h"
 
@@ -34,6 +37,7 @@ TEST(Commands, BadInputGetsAClearMessageAndAnExitCode)
         {R"({"objects": []})", {"export", "--width", "5"}, 2, "a picture size must be 16 to 8192"},
         {R"({"objects": []})", {"new"}, 2, "wrong number of arguments for new"},
         {R"({"objects": []})", {"new", "TestBox"}, 1, "exists already (--force replaces it)"},
+        {R"({"objects": []})", {"new", "TestBox", "--count", "0"}, 2, "--count must be 1 to 100000, not 0"},
         {nullptr, {"export"}, 1, "cannot read"},
         {nullptr, {"frobnicate"}, 2, "unknown command frobnicate"},
         {nullptr, {"info", "--bogus"}, 2, "unknown option --bogus"},
@@ -109,6 +113,101 @@ TEST(Commands, NewLaysTheObjectsOutSideBySide)
     const std::string text = ReadText(path);
     EXPECT_NE(text.find("\"translate\": [1.0, 0.0, 0.0]"), std::string::npos) << text;
     EXPECT_NE(text.find("\"translate\": [3.0, 0.0, 0.0]"), std::string::npos) << text;
+}
+
+TEST(Commands, InfoSaysWhereNightjarLooksForItsScripts)
+{
+    const std::string plugins = TestFolder("plugins");
+    const std::string program = plugins.substr(0, plugins.find_last_of('\\'));
+    const CCommandResult nightjar = RunCommand({"info", "--plugins", TestFolder("plugins-nightjar")});
+    ASSERT_EQ(nightjar.m_code, 0) << nightjar.m_err;
+    for (const std::string &line : {
+             "program folder: " + program + "\n",
+             std::string("nightjar.dll: plughost test plug-in (info block 1103, 7 interfaces)\n  description: "),
+             "  scripts: " + program + "\\Plugins (the Plugins folder beside plughost.exe, whatever --plugins says)",
+         })
+        EXPECT_NE(nightjar.m_out.find(line), std::string::npos) << line << "\nin:\n" << nightjar.m_out;
+    const CCommandResult other = RunCommand({"info"});
+    EXPECT_NE(other.m_out.find("program folder: " + program + "\n"), std::string::npos) << other.m_out;
+    EXPECT_EQ(other.m_out.find("scripts:"), std::string::npos) << other.m_out;
+}
+
+namespace {
+
+// The "translate" of the named object in a scene file plughost wrote.
+std::string translate_of(const std::string &scene, const std::string &name)
+{
+    const size_t at = scene.find("\"name\": \"" + name + "\"");
+    const size_t from = scene.find("\"translate\": [", at);
+    if (at == std::string::npos || from == std::string::npos) return "(missing)";
+    const size_t begin = from + 14;
+    return scene.substr(begin, scene.find(']', begin) - begin);
+}
+
+// "stats: NAME COUNT" lines, in order.
+std::vector<std::pair<std::string, unsigned long long>> stats_of(const std::string &out)
+{
+    std::vector<std::pair<std::string, unsigned long long>> stats;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, 7, "stats: ") != 0) continue;
+        const size_t blank = line.rfind(' ');
+        stats.emplace_back(line.substr(7, blank - 7), std::stoull(line.substr(blank + 1)));
+    }
+    return stats;
+}
+
+}  // namespace
+
+TEST(Commands, NewWithACountLaysTheObjectsOutInAGrid)
+{
+    const std::string path = ScratchFile("grid.json");
+    const CCommandResult result = RunCommand({"new", path, "TestBox", "--count", "25", "--force"});
+    ASSERT_EQ(result.m_code, 0) << result.m_err;
+    EXPECT_NE(result.m_out.find("with 25 objects\n  TestBox1 (TestBox)\n"), std::string::npos) << result.m_out;
+    EXPECT_NE(result.m_out.find("  TestBox20 (TestBox)\n  ... and 5 more\n"), std::string::npos) << result.m_out;
+    // Five columns and five rows, 1.5 apart: the box's edge and a gap of half of it.
+    const std::string text = ReadText(path);
+    const struct {
+        const char *name, *translate;
+    } cases[] = {{"TestBox1", "0.0, 0.0, 0.0"}, {"TestBox5", "6.0, 0.0, 0.0"}, {"TestBox6", "0.0, 1.5, 0.0"},
+                 {"TestBox25", "6.0, 6.0, 0.0"}};
+    for (const auto &c : cases) EXPECT_EQ(translate_of(text, c.name), c.translate) << c.name;
+}
+
+TEST(Commands, StatsCountEveryHostServiceAndRedrawsAreReported)
+{
+    const std::string path = ScratchFile("stats.json");
+    WriteText(path, R"({ "objects": [ { "type": "TestBox" }, { "type": "TestUnion" } ] })");
+    const CCommandResult result =
+        RunCommand({"export", path, "-o", ScratchFile("stats.pov"), "--value", "TestBox1:105=1", "--stats"});
+    ASSERT_EQ(result.m_code, 0) << result.m_err;
+    EXPECT_NE(result.m_out.find("fnObjectChanged: TestBox1 code 12 (redraw), 1 call\n"), std::string::npos)
+        << result.m_out;
+    const auto stats = stats_of(result.m_out);
+    const std::vector<std::string> names = {
+        "fnGetAttributes", "fnGetObjectAttributes", "fnOpenList", "fnGetListItem", "fnCloseList",
+        "fnGetTransforms", "fnObjectChanged", "fnInvalidate", "fnBrowseFile", "fnHostService148",
+        "fnHostService164", "fnHostService168", "output", "streamIO", "addVertexEdge",
+        "SetMeshSizes", "BeginFaces", "SetVertices", "SetNormals", "SetEdges", "AddFace"};
+    ASSERT_EQ(stats.size(), names.size()) << result.m_out;
+    std::map<std::string, unsigned long long> count;
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(stats[i].first, names[i]);
+        count[stats[i].first] = stats[i].second;
+    }
+    EXPECT_EQ(count["fnObjectChanged"], 1u);
+    EXPECT_EQ(count["fnInvalidate"], 1u);
+    EXPECT_EQ(count["fnHostService148"], 1u);
+    EXPECT_EQ(count["fnBrowseFile"], 0u);
+    EXPECT_GT(count["fnOpenList"], 0u);
+    EXPECT_EQ(count["fnOpenList"], count["fnCloseList"]);
+    EXPECT_GT(count["output"], 0u);
+
+    const CCommandResult quiet = RunCommand({"export", path, "-o", ScratchFile("stats.pov")});
+    EXPECT_EQ(quiet.m_out.find("stats: "), std::string::npos) << quiet.m_out;
+    EXPECT_EQ(quiet.m_out.find("fnObjectChanged"), std::string::npos) << quiet.m_out;
 }
 
 TEST(Names, MadeFromThePatternWithoutUsingItAsAFormat)

@@ -161,7 +161,8 @@ TEST_F(ServicesTest, ServicesOfTheHostsOwnMeaningAreRecorded)
     EXPECT_EQ(g_host.m_calls[0].m_a, OBJECT_CHANGED_REDRAW);
     EXPECT_EQ(g_host.m_calls[1].m_offset, 148);
     EXPECT_EQ(g_host.m_calls[1].m_b, 2);
-    EXPECT_EQ(g_host.m_invalidateCalls, 1);
+    EXPECT_EQ(g_host.Calls(SVC_INVALIDATE), 1u);
+    EXPECT_EQ(g_host.Calls(SVC_OBJECT_CHANGED), 1u);
 
     // A word of the service area without a meaning here answers 0 and is counted.
     void *word;
@@ -169,6 +170,17 @@ TEST_F(ServicesTest, ServicesOfTheHostsOwnMeaningAreRecorded)
     ASSERT_NE(word, nullptr);
     EXPECT_EQ(reinterpret_cast<int32_t(__stdcall *)()>(word)(), 0);
     EXPECT_EQ(g_host.m_unnamedCalls[304], 1);
+}
+
+// The modeller edits a number field of the current object's panel: the
+// object is made current around the change, and a plug-in that asks for a
+// redraw only for its current object (as Nightjar does) is heard.
+TEST_F(ServicesTest, AValueChangeMakesTheObjectCurrentAroundIt)
+{
+    ResetPluginLog();
+    m_scene->ChangeValue(*m_object, 105, 1);
+    EXPECT_EQ(PluginLog(), "current Moved event=1\nvalue Moved 105=1\ncurrent Moved event=2\n");
+    EXPECT_EQ(g_host.Calls(SVC_OBJECT_CHANGED), 1u);
 }
 
 TEST_F(ServicesTest, RemovedObjectsAreAnnouncedThenDestroyed)

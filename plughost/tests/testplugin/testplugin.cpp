@@ -2,7 +2,9 @@
 // tests read through TP_Log, every call the host makes and every answer its
 // services give. Numeric controls (fnValueChanged) make an object misbehave
 // on purpose: lie about its stored size, open message boxes, browse for a
-// file, misuse the host's callbacks, crash.
+// file, misuse the host's callbacks, crash. Like Nightjar, it asks for a
+// redraw (fnObjectChanged) only for the object the host made current
+// (fnNotify), and a box writes its texture as "material { NAME }".
 //
 //   TestBox    revision 107: fnCreate without argument; a box of edge `size`,
 //              printed whole (result 0), wireframe of 12 segments, a mesh
@@ -29,10 +31,11 @@ enum Control {
     CONTROL_SIZE_LIE = 102,     // added to fnGetStreamSize's answer
     CONTROL_BOXES = 103,        // message boxes shown at each print
     CONTROL_BROWSE = 104,       // asks fnBrowseFile for a label
-    CONTROL_CHANGED = 105,      // calls fnObjectChanged, fnInvalidate, fnHostService148
+    CONTROL_CHANGED = 105,      // calls fnObjectChanged (when current), fnInvalidate, fnHostService148
     CONTROL_COUNT_LOADS = 106,  // the stored data counts the loads
     CONTROL_MISUSE = 107,       // at print: a wrong fileID, a list closed twice, a list left open
     CONTROL_CRASH = 108,        // at print: writes through a null pointer
+    CONTROL_TEXTURE = 109,      // a box's texture: the scene's texture of that number (from 0)
 };
 
 struct TypeSpec {
@@ -61,6 +64,7 @@ SceneServicesBlock *g_scene;
 std::string g_log;
 bool g_logging = true;
 int32_t g_hint;  // where the next self lookup starts: objects are mostly created in order
+Instance g_current;  // the object the host made current (fnNotify)
 
 struct TestObject {
     int type;
@@ -75,6 +79,7 @@ struct TestObject {
     int32_t countLoads = 0;
     int32_t loads = 0;
     std::string label;
+    int32_t texture = -1;  // number of the scene texture the box wears; -1: none
 };
 
 void note(const std::string &line)
@@ -241,7 +246,22 @@ void __stdcall destroy_object(Instance instance)
 {
     TestObject *object = static_cast<TestObject *>(instance);
     note("destroy " + object->name);
+    if (g_current == instance) g_current = nullptr;
     delete object;
+}
+
+// The name of the scene's texture number index, as a texture picker finds it.
+std::string texture_name(int32_t index)
+{
+    int32_t list = 0;
+    if (g_scene->fnOpenList(LIST_TEXTURES, &list) != 0) return "";
+    HostHandle handle = 0;
+    AttributeRecord item = {};
+    item.size = 260;
+    item.version = 102;
+    const bool found = g_scene->fnGetListItem(list, index, &handle) == 0 && g_scene->fnGetAttributes(handle, &item) == 0;
+    g_scene->fnCloseList(list);
+    return found ? item.name : "";
 }
 
 void misuse(HostId fileID, OutputFn output)
@@ -281,8 +301,11 @@ int32_t __stdcall print_object(Instance instance, HostId fileID, const char *nam
     const double rotate[3] = {-record.rotate[0], -record.rotate[1], -record.rotate[2]};
     output(fileID, (declare ? "#declare " + n + " = object {\n" : "// " + n + "\n").c_str());
     output(fileID, ("box { <0,0,0>, <" + s + "," + s + "," + s + ">\n  scale " + triple(record.scale) +
-                    " rotate " + triple(rotate) + " translate " + triple(record.translate) + "\n}\n")
+                    " rotate " + triple(rotate) + " translate " + triple(record.translate) + "\n")
                        .c_str());
+    const std::string texture = object->texture < 0 ? "" : texture_name(object->texture);
+    if (!texture.empty()) output(fileID, ("  material { " + texture + " }\n").c_str());
+    output(fileID, "}\n");
     if (declare) output(fileID, "}\n");
     return 0;
 }
@@ -397,14 +420,24 @@ int32_t __stdcall value_changed(Instance instance, int32_t id, double value)
     case CONTROL_COUNT_LOADS: object->countLoads = value != 0; break;
     case CONTROL_MISUSE: object->misuse = value != 0; break;
     case CONTROL_CRASH: object->crash = value != 0; break;
+    case CONTROL_TEXTURE: object->texture = static_cast<int32_t>(value); break;
     case CONTROL_CHANGED:
-        g_blocks[object->type]->fnObjectChanged(object, OBJECT_CHANGED_REDRAW);
+        if (object == g_current) g_blocks[object->type]->fnObjectChanged(object, OBJECT_CHANGED_REDRAW);
         g_scene->fnInvalidate(1, 0);
         g_blocks[object->type]->fnHostService148(object, 1, 2);
         break;
     default: break;
     }
     return 17;
+}
+
+int32_t __stdcall notify_object(Instance instance, int32_t event)
+{
+    TestObject *object = static_cast<TestObject *>(instance);
+    note("current " + object->name + " event=" + std::to_string(event));
+    if (event == NOTIFY_CURRENT) g_current = instance;
+    if (event == NOTIFY_NOT_CURRENT && g_current == instance) g_current = nullptr;
+    return 0;
 }
 
 int32_t __stdcall export_phase(HostId fileID, int32_t phase, OutputFn output)
@@ -441,6 +474,7 @@ void fill_type(ObjectTypeBlock *block, int type)
     block->fnBuildLazyWireframe = type == UNION ? union_wireframe : box_wireframe;
     if (type == BOX) block->fnBuildMesh = box_mesh;
     block->fnValueChanged = value_changed;
+    block->fnNotify = notify_object;
 }
 
 int32_t connect(int32_t index, void *block)
