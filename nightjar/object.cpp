@@ -245,11 +245,9 @@ InstanceRecord *OBJ_current = nullptr;
 long OBJ_attribute_calls = 0;
 
 // Every record of ours that is alive, and the host handles learned so far:
-// an enumeration runs to the end of the host's list and serves every record
-// in it, so that touching N objects costs O(N) attribute calls in all, also
-// when the list holds objects that are not ours (those are asked again by
-// every enumeration, and stopping at the record sought would make that N
-// enumerations).
+// a search caches every record of ours it passes and starts where the last
+// one stopped, so that touching N objects costs O(N) attribute calls in all,
+// also when the list holds objects that are not ours.
 static std::unordered_set<InstanceRecord *> OBJ_live;
 static std::unordered_map<HostHandle, InstanceRecord *> OBJ_known_handles;
 
@@ -284,6 +282,41 @@ static InstanceRecord *OBJ_our_record(const AttributeRecord &attributes, const A
     return OBJ_live.count(rec) ? rec : nullptr;
 }
 
+// Where the last search of each list found its record: objects mostly join
+// the end of the host's list, so the next search starts there and wraps
+// around to the start, instead of walking the whole list every time.
+static std::unordered_map<int32_t, int32_t> OBJ_list_hints;
+
+// Walks the items from..to (to < 0: to the end of the list), caching every
+// record of ours it passes. Stops at rec (its position becomes the hint) or
+// when the host cannot give an item's attributes (failed is set).
+static bool OBJ_search_items(SceneServicesBlock *scene, int32_t list, int32_t from, int32_t to, InstanceRecord *rec,
+                             int32_t &hint, bool &failed)
+{
+    AttributeRecord attributes;
+    AttributeExtension extension;
+    HostHandle handle = 0;
+    for (int32_t index = from; (to < 0 || index < to) && scene->fnGetListItem(list, index, &handle) == 0; index++) {
+        if (OBJ_known_handles.count(handle)) continue;  // one of ours, found before
+        OBJ_prepare_attributes(&attributes, &extension);
+        OBJ_attribute_calls++;
+        if (scene->fnGetAttributes(handle, &attributes) != 0) {
+            MSC_error("OBJ_get_moray_handle", "object", 246, "scene->fnGetAttributes failed");
+            failed = true;
+            return true;
+        }
+        InstanceRecord *found = OBJ_our_record(attributes, extension);
+        if (!found || found->hostHandle != 0) continue;
+        found->hostHandle = handle;
+        OBJ_known_handles[handle] = found;
+        if (found == rec) {
+            hint = index + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool OBJ_get_moray_handle(InstanceRecord *rec)
 {
     if (rec->hostHandle != 0) return true;
@@ -298,23 +331,13 @@ bool OBJ_get_moray_handle(InstanceRecord *rec)
     block->fnGetObjectAttributes(rec, &attributes);
     int32_t list = 0;
     if (scene->fnOpenList(attributes.listSelector, &list) != 0) return false;
-    HostHandle handle = 0;
-    for (int32_t index = 0; scene->fnGetListItem(list, index, &handle) == 0; index++) {
-        if (OBJ_known_handles.count(handle)) continue;  // one of ours, found before
-        OBJ_prepare_attributes(&attributes, &extension);
-        OBJ_attribute_calls++;
-        if (scene->fnGetAttributes(handle, &attributes) != 0) {
-            MSC_error("OBJ_get_moray_handle", "object", 246, "scene->fnGetAttributes failed");
-            scene->fnCloseList(list);
-            return false;
-        }
-        InstanceRecord *found = OBJ_our_record(attributes, extension);
-        if (!found || found->hostHandle != 0) continue;
-        found->hostHandle = handle;
-        OBJ_known_handles[handle] = found;
-    }
+    int32_t &hint = OBJ_list_hints[attributes.listSelector];
+    const int32_t start = hint;
+    bool failed = false;
+    if (!OBJ_search_items(scene, list, start, -1, rec, hint, failed) && start > 0)
+        OBJ_search_items(scene, list, 0, start, rec, hint, failed);
     scene->fnCloseList(list);
-    return rec->hostHandle != 0;
+    return !failed && rec->hostHandle != 0;
 }
 
 // Writes the host's transforms into xforms with raw stores; nothing is
@@ -844,6 +867,7 @@ static void OBJ_complete_template(ClassEntry *entry)
 int OBJ_publish()
 {
     OBJ_num_classes = 0;
+    OBJ_list_hints.clear();
     for (int c = 0; c < CLS_num_classes && OBJ_num_classes < OBJ_MAX_TYPES; c++) {
         ClassEntry *entry = &CLS_classes[c];
         if (!CLS_has_methods(entry, OBJ_required_methods)) continue;

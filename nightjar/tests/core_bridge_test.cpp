@@ -48,6 +48,7 @@ struct FakeHost {
     bool failOpen = false;
     int objectAttributeCalls = 0;
     int openCalls = 0;
+    long listItemCalls = 0;
     int openLists = 0;  // opened and not yet closed
     int attributeCalls = 0;
     int badRequests = 0;  // records not prepared as the services need, wrong ids
@@ -117,6 +118,7 @@ int32_t __stdcall HostOpenList(int32_t selector, int32_t *list)
 int32_t __stdcall HostGetListItem(int32_t list, int32_t index, HostHandle *handle)
 {
     if (list != OPEN_LIST) g_host->badRequests++;
+    g_host->listItemCalls++;
     if (index < 0 || static_cast<size_t>(index) >= g_host->objects.size()) return 1;
     *handle = g_host->objects[index].handle;
     return 0;
@@ -801,6 +803,37 @@ TEST_F(Bridge, ObjectsThatAreNotOursAreSkipped)
     EXPECT_EQ(Eval("return xf(o)"), "9,9,9,0,0,0,0,0,0");
     EXPECT_EQ(m_host.objectAttributeCalls, 1);
     EXPECT_EQ(m_host.attributeCalls, 3);
+}
+
+// Objects join the end of the host's list one at a time, each touched at
+// once (as a scene is loaded): the search starts where the last one found
+// its record, so the list is not walked again from its start every time.
+TEST_F(Bridge, ObjectsJoiningOneAtATimeCostAFewListItemsEach)
+{
+    Connect(Probe());
+    constexpr int N = 300;
+    for (int i = 0; i < 10; i++) Place(nullptr, MOVED, 3);
+    std::vector<Instance> objects;
+    m_host.listItemCalls = 0;
+    m_host.attributeCalls = 0;
+    for (int i = 0; i < N; i++) {
+        objects.push_back(Create());
+        const HostHandle handle = Place(objects.back());
+        Ops().fnInit(objects.back());
+        ASSERT_EQ(Rec(objects.back())->hostHandle, handle) << i;
+    }
+    EXPECT_LE(m_host.listItemCalls, 2L * N + 10) << "not N*N/2";
+    EXPECT_LE(m_host.attributeCalls, N + 10);
+    // An object placed in front of the others is still found, by wrapping around.
+    m_host.objects.insert(m_host.objects.begin(), m_host.objects.back());
+    m_host.objects.pop_back();
+    objects.push_back(Create());
+    const HostHandle front = Place(objects.back());
+    m_host.objects.insert(m_host.objects.begin(), m_host.objects.back());
+    m_host.objects.pop_back();
+    Ops().fnInit(objects.back());
+    EXPECT_EQ(Rec(objects.back())->hostHandle, front);
+    for (Instance o : objects) Destroy(o);
 }
 
 TEST_F(Bridge, TouchingEveryObjectOnceQueriesEachHostObjectAboutOnce)
