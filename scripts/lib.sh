@@ -9,8 +9,9 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEARCH=win32
 # Marks what this run starts: wine hands the environment on to the Windows
 # programs and to the wineserver they start, so that the end of the run can
-# tell its own processes on the prefix from another run's.
-export PROJECT_WINE_RUN="$$.$(date +%s%N)"
+# tell its own processes on the prefix from another run's. A command that a run
+# starts (the demo calling scripts/plughost) keeps the run's mark.
+export PROJECT_WINE_RUN="${PROJECT_WINE_RUN:-$$.$(date +%s%N)}"
 win_build="${BUILD_DIR:-$root/build/win}"
 native_build="${NATIVE_BUILD_DIR:-$root/build/native}"
 wine_wait=20   # seconds the end of a run waits for the prefix's wine to finish

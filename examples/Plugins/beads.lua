@@ -48,7 +48,7 @@ function Beads:save(stream)
 end
 
 function Beads:load(stream)
-  self.count = stream:readInt()
+  self.count = max(1, min(100, stream:readInt()))  -- as the panel allows: damaged data must not stall the views
   self.radius = stream:readDouble()
   self.growth = stream:readDouble()
   self.arc = stream:readDouble()

@@ -74,7 +74,8 @@ end
 function Spring:load(stream)
   self.radius = stream:readDouble()
   self.wire = stream:readDouble()
-  self.turns = stream:readInt()
+  -- counts as the panel allows them: damaged data must not stall the views
+  self.turns = max(1, min(200, stream:readInt()))
   self.height = stream:readDouble()
   self.quality = stream:readByte()
   self.texture = stream:readString()
@@ -95,12 +96,19 @@ function spring_point(spring, k)
   return spring.radius * cos(a), spring.radius * sin(a), z
 end
 
+-- Inside when the point is nearer to the wire than the wire's radius. At
+-- the point's angle around the axis (a fraction f of a turn) the wire passes
+-- at the heights pitch * (f + m), m = 0, 1, ...; the nearest one counts.
 function Spring:getInside(x, y, z)
-  local d = sqrt(x * x + y * y) - self.radius
-  if z < 0 or z > self.height then
-    return 0
+  local pitch = self.height / self.turns
+  local f = atan2(y, x) / (2 * PI)
+  if f < 0 then
+    f = f + 1
   end
-  if d * d < self.wire * self.wire then
+  local m = max(0, min(floor(z / pitch - f + 0.5), floor(self.turns - f)))
+  local d = sqrt(x * x + y * y) - self.radius
+  local dz = z - pitch * (f + m)
+  if d * d + dz * dz < self.wire * self.wire then
     return 1
   end
   return 0

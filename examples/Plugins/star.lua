@@ -65,7 +65,8 @@ function StarPrism:save(stream)
 end
 
 function StarPrism:load(stream)
-  self.points = stream:readInt()
+  -- as the panel allows: damaged data must not stall the views
+  self.points = max(3, min(48, stream:readInt()))
   self.outer = stream:readDouble()
   self.inner = stream:readDouble()
   self.height = stream:readDouble()

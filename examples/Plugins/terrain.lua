@@ -66,18 +66,42 @@ end
 
 function Terrain:load(stream)
   self.size = stream:readDouble()
-  self.cells = stream:readInt()
+  self.cells = max(1, min(64, stream:readInt()))  -- as the panel allows: damaged data must not stall the views
   self.height = stream:readDouble()
   self.shape = stream:readByte()
   self.formula = stream:readString()
   self.texture = stream:readString()
 end
 
--- The formula is an expression in x and y, compiled once per use. A formula
--- that does not compile, or does not give a number, leaves the ground flat.
+-- The formula is an expression in x and y, compiled once per use. It comes
+-- from the scene file, so it may hold only numbers, x, y, the arithmetic
+-- operators and the mathematics functions listed here, and it runs with
+-- nothing else in reach: a formula can neither change the plug-in's state
+-- nor run for ever. One that breaks these rules, does not compile or gives
+-- no number leaves the ground flat.
+local formula_env = {}
+for _, name in ipairs({ "abs", "acos", "asin", "atan", "atan2", "ceil", "cos", "deg", "exp", "floor",
+                        "log", "log10", "max", "min", "mod", "rad", "sin", "sqrt", "tan", "PI" }) do
+  formula_env[name] = _G[name]
+end
+
+local function formula_allowed(text)
+  if string.find(text, "[^%w%s_%.%+%-%*/%^%(%),]") then return false end
+  -- numbers (1.5, 2e3) are taken out first, so that their letters are no names
+  for name in string.gmatch(string.gsub(text, "%d[%w_%.]*", "0"), "[%a_][%w_]*") do
+    if name ~= "x" and name ~= "y" and not formula_env[name] then return false end
+  end
+  return true
+end
+
+local function flat() return 0 end
+
 local function formula_shape(text)
+  text = tostring(text or "")
+  if not formula_allowed(text) then return flat end
   local chunk = loadstring("local x, y = ... return " .. text, "Terrain formula")
-  if not chunk then return function() return 0 end end
+  if not chunk then return flat end
+  setfenv(chunk, formula_env)
   return function(x, y)
     local ok, z = pcall(chunk, x, y)
     return (ok and type(z) == "number") and z or 0

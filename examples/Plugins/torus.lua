@@ -62,7 +62,12 @@ end
 
 function Torus:getInside(x, y, z)
   local d = sqrt(x * x + y * y) - self.major
-  return d * d + z * z < self.minor * self.minor
+  -- a comparison gives nil when false, which the plug-in takes as "no
+  -- answer"; outside is the number 0
+  if d * d + z * z < self.minor * self.minor then
+    return 1
+  end
+  return 0
 end
 
 function Torus:wireframe(w)

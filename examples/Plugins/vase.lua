@@ -1,6 +1,7 @@
 -- Vase: a surface of revolution around Z from a profile typed as numbers
--- (pairs of radius and height), standing on a round foot. The profile is a
--- text field, so any shape can be typed in; bad input keeps the last good one.
+-- (pairs of radius and height), open at the top and standing on a round
+-- foot. The profile is a text field, so any shape can be typed in; bad input
+-- keeps the last good one.
 
 Vase = {}
 
@@ -66,8 +67,19 @@ function Vase:points()
   return parse_profile(self.profile) or parse_profile("0.5 0 0.5 1")
 end
 
+-- The opening at the top: a well down the profile's last section, narrower
+-- than that section everywhere, so that it never cuts through the wall.
+-- Radius, bottom and top; nil when the profile does not end going up.
+local function opening(pts)
+  local a, b = pts[#pts - 1], pts[#pts]
+  if b.h <= a.h then return nil end
+  return 0.8 * min(a.r, b.r), b.h - 0.9 * (b.h - a.h), b.h
+end
+
 function Vase:getInside(x, y, z)
   local pts, r = self:points(), sqrt(x * x + y * y)
+  local well, bottom, top = opening(pts)
+  if well and r < well and z > bottom and z <= top then return 0 end
   for k = 1, #pts - 1 do
     local a, b = pts[k], pts[k + 1]
     if (z - a.h) * (z - b.h) <= 0 and a.h ~= b.h then
@@ -89,12 +101,20 @@ function Vase:wireframe(w)
       w:line(a.r * c, a.r * s, a.h, b.r * c, b.r * s, b.h)
     end
   end
+  local well, bottom, top = opening(pts)
+  if well then
+    w:circleZ(0, 0, top, well)
+    w:circleZ(0, 0, bottom, well)
+  end
   if self.foot > 0 then w:cylinderZ(0, 0, pts[1].h - self.foot, pts[1].h, pts[1].r) end
 end
 
 function Vase:toPOV(pov)
   local pts = self:points()
+  local well, bottom, top = opening(pts)
   pov:write("union {")
+  -- with an opening, the body is the lathe less the well
+  if well then pov:write("  difference {") end
   pov:write("  lathe { linear_spline ", #pts + 2, ",")
   -- close the outline along the axis so that the solid is watertight
   pov:write("    <0,", pts[1].h, ">,")
@@ -102,6 +122,11 @@ function Vase:toPOV(pov)
   pov:write("    <0,", pts[#pts].h, ">")
   pov:write("    rotate <90,0,0>")
   pov:write("  }")
+  if well then
+    -- reaching a little past the top, so that no skin is left over the opening
+    pov:write("  cylinder { <0,0,", bottom, ">, <0,0,", top + (top - bottom) * 0.1, ">, ", well, " }")
+    pov:write("  }")
+  end
   if self.foot > 0 then
     pov:write("  cylinder { <0,0,", pts[1].h - self.foot, ">, <0,0,", pts[1].h, ">, ", pts[1].r, " }")
   end

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Turns a scene written with readable field values into a plughost scene.
+
+A scripted object keeps its values (its texture's name among them) only in
+its stored data, the bytes its script's save method writes, and the host can
+set only numeric controls. So a scene that gives its objects textures and
+shapes has to carry that data. This program writes it: an object of the
+input scene gives its values by field name,
+
+    { "type": "Torus", "translate": [0, 0, 1],
+      "fields": { "major": 1, "minor": 0.25, "sturm": null, "texture": "Gold" } }
+
+and becomes the same object with the "data" (base64) that the script's save
+would have written for those values. The order and kind of the values are
+read from the script itself, from the stream:writeX(self.field) lines of its
+save method, so the scripts stay the one place where the layout is decided.
+A save method that does anything else is refused rather than guessed at.
+
+    make_scene.py demo.in.json -o demo.json     # write the scene
+    make_scene.py demo.in.json --check demo.json  # is demo.json up to date?
+"""
+import argparse
+import base64
+import json
+import math
+import re
+import struct
+import sys
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+
+# How each write method stores a value: the byte layout of stored object data.
+def _int32(v):
+    if v is None or isinstance(v, bool) or not isinstance(v, (int, float)) or math.isnan(v):
+        raise ValueError("a number")
+    return max(-2**31, min(2**31 - 1, int(v)))  # int() truncates toward zero
+
+
+def _text(v):
+    if isinstance(v, str):
+        return v.encode("latin-1")
+    if isinstance(v, (int, float)) and not isinstance(v, bool):
+        return ("%.16g" % v).encode("ascii")
+    raise ValueError("a text")
+
+
+def _double(v):
+    if v is None or isinstance(v, bool) or not isinstance(v, (int, float)):
+        raise ValueError("a number")
+    return float(v)
+
+
+ENCODERS = {
+    "Boolean": lambda v: bytes([0 if v is None or v is False else 1]),
+    "Byte": lambda v: bytes([_int32(v) & 0xFF]),
+    "Int": lambda v: struct.pack("<i", _int32(v)),
+    "Double": lambda v: struct.pack("<d", _double(v)),
+    "String": lambda v: struct.pack("<i", len(_text(v))) + _text(v),
+}
+
+PROPERTIES = re.compile(r'^function\s+(\w+):getProperties\s*\(\s*\)\s*return\s+"([^"]*)"', re.M)
+SAVE = re.compile(r'^function\s+(\w+):save\s*\(\s*(\w+)\s*\)\s*\n(.*?)^end\b', re.M | re.S)
+NUMBER_LIST = re.compile(r"\[\s*(-?[\d.eE+-]+(?:,\s*-?[\d.eE+-]+)*)\s*\]")
+WRITE = r'{stream}:write(Boolean|Byte|Int|Double|String)\(\s*self\.(\w+)\s*\)'
+
+
+class SceneError(Exception):
+    pass
+
+
+def save_layout(script):
+    """{type name: [(kind, field), ...]} of the object types of one script."""
+    text = script.read_text(encoding="latin-1")
+    names = {cls: name for cls, name in PROPERTIES.findall(text)}
+    layouts = {}
+    for cls, stream, body in SAVE.findall(text):
+        if cls not in names:
+            continue
+        write = re.compile(WRITE.format(stream=re.escape(stream)))
+        fields = []
+        for line in body.splitlines():
+            line = line.split("--", 1)[0].strip()
+            if not line:
+                continue
+            match = write.fullmatch(line)
+            if not match:
+                raise SceneError(f"{script.name}: {cls}:save does more than write fields of self "
+                                 f"({line!r}); write this object's data by hand")
+            fields.append(match.groups())
+        layouts[names[cls]] = fields
+    return layouts
+
+
+def layouts_of(folder):
+    layouts = {}
+    for script in sorted(folder.glob("*.lua")):
+        layouts.update(save_layout(script))
+    return layouts
+
+
+def encode(layout, fields, where):
+    unknown = sorted(set(fields) - {name for _, name in layout})
+    if unknown:
+        raise SceneError(f"{where}: the type stores no field {', '.join(unknown)}")
+    data = b""
+    for kind, name in layout:
+        if name not in fields:
+            raise SceneError(f"{where}: field {name} ({kind}) is missing")
+        try:
+            data += ENCODERS[kind](fields[name])
+        except (ValueError, UnicodeEncodeError) as error:
+            raise SceneError(f"{where}: field {name} is written with write{kind} and needs {error}")
+    return data
+
+
+def make_scene(source, layouts):
+    scene = json.loads(source.read_text(encoding="utf-8"))
+    for index, entry in enumerate(scene.get("objects", [])):
+        if "fields" not in entry:
+            continue
+        where = f"{source.name}: objects[{index}] ({entry.get('name', entry.get('type'))})"
+        layout = layouts.get(entry.get("type"))
+        if layout is None:
+            raise SceneError(f"{where}: no script's save method describes the type {entry.get('type')!r}")
+        data = base64.b64encode(encode(layout, entry["fields"], where)).decode("ascii")
+        # "data" takes the place of "fields", so that the keys keep their order.
+        scene["objects"][index] = {("data" if key == "fields" else key): (data if key == "fields" else value)
+                                   for key, value in entry.items()}
+    # Lists of numbers (the transforms) stay on one line, as plughost writes them.
+    text = json.dumps(scene, indent=2)
+    return NUMBER_LIST.sub(lambda m: "[" + ", ".join(n.strip() for n in m.group(1).split(",")) + "]", text) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("source", type=Path, help="the scene with field values")
+    parser.add_argument("-o", "--output", type=Path, help="the plughost scene to write")
+    parser.add_argument("--check", type=Path, metavar="SCENE", help="exit 1 unless SCENE is what would be written")
+    parser.add_argument("--plugins", type=Path, default=HERE.parent / "Plugins", help="the scripts' folder")
+    args = parser.parse_args()
+    try:
+        text = make_scene(args.source, layouts_of(args.plugins))
+    except (SceneError, OSError, json.JSONDecodeError) as error:
+        sys.exit(f"make_scene: {error}")
+    if args.check:
+        if not args.check.is_file() or args.check.read_text(encoding="utf-8") != text:
+            sys.exit(f"make_scene: {args.check} is not up to date with {args.source}; run "
+                     f"{Path(sys.argv[0]).name} {args.source} -o {args.check}")
+        return
+    if args.output:
+        args.output.write_text(text, encoding="utf-8")
+    else:
+        sys.stdout.write(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""End-to-end runs through the assembled plug-in folder: the real
+nightjar.dll and example scripts, loaded by plughost.exe under wine (through
+scripts/plughost, which brings an X display of its own when there is none),
+and the real POV-Ray.
+
+    e2e.py examples DIST      every example type loads, draws, exports text POV-Ray
+                              parses and round-trips its data, with and without
+                              control changes
+    e2e.py demo-scene DIST    the demo scene is up to date, and its stored data is
+                              exactly what the scripts read and write
+    e2e.py demo BUILD_DIR     scripts/demo.sh --no-build makes its pictures
+    e2e.py dist DIST          the folder ships spring compressed, and only so
+
+Each command starts plughost a few times only: a wine start costs seconds.
+"""
+import gzip
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.dom.minidom
+import xml.parsers.expat
+import zlib
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+EXAMPLES = ROOT / "examples"
+TYPES = ["Torus", "Spring", "Terrain", "Star prism", "Beads", "Vase"]
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, name, ok, detail=""):
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+            print(f"FAIL: {name}" + (f"\n  {detail.strip()}" if detail.strip() else ""))
+        return ok
+
+    def finish(self):
+        print(f"{self.passed} passed, {self.failed} failed")
+        sys.exit(1 if self.failed else 0)
+
+
+def plughost(dist, cwd, *args):
+    """Runs scripts/plughost with the folder's plughost.exe; (status, stdout, stderr)."""
+    env = dict(os.environ, PLUGHOST_EXE=str(Path(dist) / "plughost.exe"))
+    run = subprocess.run([str(ROOT / "scripts" / "plughost"), *args], cwd=cwd, env=env,
+                         capture_output=True, text=True)
+    return run.returncode, run.stdout, run.stderr
+
+
+def ran_clean(checks, what, status, out, err):
+    """The call succeeded and no script or plug-in opened a message box."""
+    checks.check(f"{what} exits 0", status == 0, out + err)
+    checks.check(f"{what} opens no message box", "[message box]" not in err, err)
+
+
+def povray_parses(pov):
+    """POV-Ray parses (and renders, tiny) the file; (ok, its complaints)."""
+    run = subprocess.run(["povray", f"+I{pov.name}", f"+O{pov.stem}.check.png", "+W64", "+H48",
+                          "-D", "Display=off", "+FN"], cwd=pov.parent, capture_output=True, text=True)
+    text = run.stdout + run.stderr
+    ok = run.returncode == 0 and "Parse Error" not in text and "Fatal error" not in text
+    return ok, "\n".join(line for line in text.splitlines() if "rror" in line or "line" in line)[-2000:]
+
+
+def sections(export):
+    """The export text of each object, after the line the plug-in writes before it."""
+    parts = re.split(r"^// (\w+)\n", export, flags=re.M)
+    return dict(zip(parts[1::2], parts[2::2]))
+
+
+def segment_counts(views_output):
+    return {name: int(n) for name, n in re.findall(r"^  (\w+) \(.*?\): (\d+) segments", views_output, re.M)}
+
+
+def png_info(path):
+    """(width, height, distinct byte values of the pixel rows) of a PNG, or None."""
+    data = Path(path).read_bytes()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    width, height = struct.unpack(">II", data[16:24])
+    pixels, at = b"", 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"IDAT":
+            pixels += data[at + 8:at + 8 + length]
+        at += 12 + length
+    return width, height, len(set(zlib.decompress(pixels)))
+
+
+def well_formed(path):
+    try:
+        xml.dom.minidom.parse(str(path))
+        return True
+    except (OSError, xml.parsers.expat.ExpatError):
+        return False
+
+
+# The second object of each type gets control changes through fnValueChanged,
+# as the modeller sends them; the checks say what each object must draw and
+# write. Ids count from 5 in the order getDialog adds the controls.
+EXAMPLE_CASES = [
+    # object, --value settings, wireframe segments, [(export text, times or None for any)]
+    ("Torus001", [], 96, [("torus { 1, 0.25", 1), ("sturm", 0)]),
+    ("Spring001", [], 5 * 16, [("sphere_sweep { linear_spline 81,", 1)]),
+    ("Terrain001", [], 2 * 16 * 16 + 2 * 16, [("triangle {", 2 * 16 * 16)]),
+    ("Star_prism001", [], 10 * 3, [("triangle {", 10 * 4)]),
+    ("Beads001", [], 7 * 396, [("sphere {", 7)]),
+    ("Vase001", [], 5 * 12 + 12 * 4 + 2 * 12 + 36, [("lathe {", 1), ("difference {", 1), ("cylinder {", 2)]),
+    ("Torus002", ["8=1"], 96, [("sturm", 1)]),                            # check box
+    ("Spring002", ["8=3", "10=1"], 3 * 8, [("sphere_sweep { linear_spline 25,", 1)]),  # list: Coarse
+    ("Terrain002", ["7=4", "11=1"], 2 * 4 * 4 + 2 * 4, [("triangle {", 32), ("<0,0,0.5>", None)]),  # radio: Ripples
+    ("Star_prism002", ["6=7", "10=1"], 14 * 3 + 12, [("triangle {", 14 * 4)]),  # check box: the box
+    ("Beads002", ["6=12", "10=0"], 7 * 396, [("sphere {", 7)]),            # the button resets the 12 to 7
+    ("Vase002", ["7=0"], 5 * 12 + 12 * 4 + 2 * 12, [("cylinder {", 1)]),   # no foot
+]
+
+
+def examples(dist):
+    checks = Checks()
+    with tempfile.TemporaryDirectory() as work:
+        work = Path(work)
+        values = [arg for name, settings, _, _ in EXAMPLE_CASES for s in settings
+                  for arg in ("--value", f"{name}:{s}")]
+        ran_clean(checks, "new", *plughost(dist, work, "new", "examples.json", *TYPES, *TYPES, *values))
+
+        status, out, err = plughost(dist, work, "views", "examples.json", "--png")
+        ran_clean(checks, "views", status, out, err)
+        counts = segment_counts(out)
+        for name, _, segments, _ in EXAMPLE_CASES:
+            checks.check(f"{name} draws {segments} segments", counts.get(name) == segments,
+                         f"it drew {counts.get(name)}")
+        checks.check("the views are a PNG", (work / "examples.views.png").is_file()
+                     and png_info(work / "examples.views.png") is not None)
+
+        ran_clean(checks, "export", *plughost(dist, work, "export", "examples.json"))
+        pov = work / "examples.pov"
+        if checks.check("export wrote examples.pov", pov.is_file()):
+            ok, complaints = povray_parses(pov)
+            checks.check("POV-Ray parses the export", ok, complaints)
+            text = sections(pov.read_text())
+            for name, _, _, expected in EXAMPLE_CASES:
+                section = text.get(name, "")
+                checks.check(f"{name} is exported with its texture and transforms",
+                             "material {" in section and "translate <" in section, section[:300])
+                for piece, times in expected:
+                    found = section.count(piece)
+                    checks.check(f"{name} writes {piece!r} " + ("" if times is None else f"{times} times"),
+                                 found > 0 if times is None else found == times, f"found {found} times")
+
+        status, out, err = plughost(dist, work, "roundtrip", "examples.json")
+        ran_clean(checks, "roundtrip", status, out, err)
+        checks.check("every object's data comes back", "came back unchanged" in out, out)
+    checks.finish()
+
+
+def demo_scene(dist):
+    checks = Checks()
+    scenes = EXAMPLES / "scenes"
+    run = subprocess.run([sys.executable, str(scenes / "make_scene.py"), str(scenes / "demo.in.json"),
+                          "--check", str(scenes / "demo.json")], capture_output=True, text=True)
+    checks.check("demo.json is made from demo.in.json as it stands", run.returncode == 0, run.stderr)
+    with tempfile.TemporaryDirectory() as work:
+        work = Path(work)
+        shutil.copy(scenes / "demo.json", work / "demo.json")
+        # Loading runs each script's load on the written data and saving its
+        # save: the bytes come back only if the data has the scripts' layout.
+        ran_clean(checks, "save", *plughost(dist, work, "save", "demo.json", "-o", "resaved.json"))
+        written = {o["name"]: o["data"] for o in json.loads((work / "demo.json").read_text())["objects"]}
+        if checks.check("save wrote the scene", (work / "resaved.json").is_file()):
+            saved = {o["name"]: re.sub(r"\s", "", o.get("data", ""))
+                     for o in json.loads((work / "resaved.json").read_text())["objects"]}
+            for name, data in written.items():
+                checks.check(f"{name}: the script stores what the scene gave it", saved.get(name) == data,
+                             f"written {data}\n  saved   {saved.get(name)}")
+        status, out, err = plughost(dist, work, "roundtrip", "demo.json")
+        ran_clean(checks, "roundtrip", status, out, err)
+        checks.check("the demo's data comes back", "came back unchanged" in out, out)
+    checks.finish()
+
+
+def demo(build):
+    checks = Checks()
+    with tempfile.TemporaryDirectory() as work:
+        work = Path(work)
+        env = dict(os.environ, BUILD_DIR=str(build), DEMO_DIR=str(work))
+        run = subprocess.run(["bash", str(ROOT / "scripts" / "demo.sh"), "--no-build"], env=env,
+                             capture_output=True, text=True)
+        checks.check("the demo exits 0", run.returncode == 0, run.stdout + run.stderr)
+        checks.check("the demo opens no message box", "[message box]" not in run.stderr, run.stderr)
+        pictures = [("render", "demo.png", (800, 600)), ("views", "demo.views.png", (1000, 1040))]
+        for what, name, size in pictures:
+            path = work / name
+            checks.check(f"the demo names its {what}", str(path) in run.stdout, run.stdout)
+            info = png_info(path) if path.is_file() else None
+            checks.check(f"the {what} is a {size[0]} x {size[1]} PNG", info is not None and info[:2] == size,
+                         f"{info}")
+            checks.check(f"the {what} is a picture, not a blank", info is not None and info[2] > 64, f"{info}")
+        svg = work / "demo.views.svg"
+        checks.check("the views are a well-formed SVG", well_formed(svg))
+        pov = work / "demo.pov"
+        if checks.check("the export sits beside the render", pov.is_file()):
+            text = pov.read_text()
+            scene = json.loads((EXAMPLES / "scenes" / "demo.in.json").read_text())
+            for entry in scene["objects"]:
+                texture = entry["fields"]["texture"]
+                checks.check(f"{entry['name']} wears {texture}", f"material {{ {texture} }}" in text)
+            checks.check("the vase is declared once and referenced",
+                         "#declare Vase = object {" in text and "  object { Vase }" in text)
+    checks.finish()
+
+
+def dist_folder(dist):
+    checks = Checks()
+    plugins = Path(dist) / "Plugins"
+    source = EXAMPLES / "Plugins"
+    tamp = plugins / "spring.tamp"
+    checks.check("spring ships as spring.tamp", tamp.is_file())
+    checks.check("and not as spring.lua as well, which would make a second Spring type",
+                 not (plugins / "spring.lua").exists())
+    if tamp.is_file():
+        checks.check("spring.tamp is gzip holding spring.lua",
+                     gzip.decompress(tamp.read_bytes()) == (source / "spring.lua").read_bytes())
+    for script in sorted(source.glob("*.lua")):
+        if script.stem != "spring":
+            shipped = plugins / script.name
+            checks.check(f"{script.name} ships as it is",
+                         shipped.is_file() and shipped.read_bytes() == script.read_bytes())
+    checks.finish()
+
+
+COMMANDS = {"examples": examples, "demo-scene": demo_scene, "demo": demo, "dist": dist_folder}
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[1] not in COMMANDS:
+        sys.exit(__doc__)
+    COMMANDS[sys.argv[1]](Path(sys.argv[2]).resolve())
