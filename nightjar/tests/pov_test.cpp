@@ -63,13 +63,7 @@ TEST_F(PovTest, WritePiecesAndArgumentErrors)
         SCOPED_TRACE(c.code);
         EXPECT_EQ(Write(c.code), c.error == nullptr);
         EXPECT_EQ(Pieces(), c.pieces);
-        const std::vector<std::string> errors = LuaErrors();
-        if (c.error) {
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
-        } else {
-            EXPECT_TRUE(errors.empty());
-        }
+        ExpectLuaError(c.error);
     }
 }
 

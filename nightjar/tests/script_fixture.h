@@ -67,6 +67,19 @@ protected:
         return errors;
     }
 
+    // Checks the script errors reported since the last look: exactly one,
+    // holding the expected text, or none when nothing is expected.
+    static void ExpectLuaError(const char *expected)
+    {
+        const std::vector<std::string> errors = LuaErrors();
+        if (!expected) {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            return;
+        }
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(expected), std::string::npos) << errors[0];
+    }
+
 private:
     static std::vector<std::string> &Recorded()
     {

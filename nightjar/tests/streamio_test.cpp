@@ -148,9 +148,7 @@ TEST_F(StreamTest, WriteArgumentErrors)
         SCOPED_TRACE(c.code);
         EXPECT_FALSE(Save(c.code));
         EXPECT_EQ(m_host.data, c.bytes);
-        const std::vector<std::string> errors = LuaErrors();
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+        ExpectLuaError(c.error);
     }
 }
 

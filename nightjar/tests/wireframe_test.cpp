@@ -62,13 +62,7 @@ TEST_F(WireframeTest, LineArgumentsDefaultsAndErrors)
         SCOPED_TRACE(c.code);
         EXPECT_EQ(Draw(c.code), c.error == nullptr);
         EXPECT_EQ(Segments(), c.segments);
-        const std::vector<std::string> errors = LuaErrors();
-        if (c.error) {
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
-        } else {
-            EXPECT_TRUE(errors.empty());
-        }
+        ExpectLuaError(c.error);
     }
 }
 
@@ -210,9 +204,7 @@ TEST_F(WireframeTest, ShapeErrors)
         SCOPED_TRACE(c.code);
         EXPECT_FALSE(Draw(c.code));
         EXPECT_EQ(Segments().size(), c.lines);
-        const std::vector<std::string> errors = LuaErrors();
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+        ExpectLuaError(c.error);
     }
 }
 
