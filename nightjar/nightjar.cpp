@@ -41,7 +41,7 @@ static const struct {
     const char *text;
 } NJR_texts[] = {
     {offsetof(PluginInfo, name), sizeof PluginInfo::name, "Nightjar"},
-    {offsetof(PluginInfo, copyright), sizeof PluginInfo::copyright, "Copyright (c) 2025 the Nightjar authors"},
+    {offsetof(PluginInfo, copyright), sizeof PluginInfo::copyright, "Copyright (c) 2026 the Nightjar authors"},
     {offsetof(PluginInfo, email), sizeof PluginInfo::email, "nightjar@example.org"},
     {offsetof(PluginInfo, url), sizeof PluginInfo::url, "https://example.org/nightjar"},
     {offsetof(PluginInfo, description), sizeof PluginInfo::description,
