@@ -6,6 +6,11 @@
 // and no metatable machinery.
 #include "class.h"
 
+// The property lookup reads the tables of the Lua 5.1.5 built here directly.
+#include "lobject.h"
+#include "lstate.h"
+#include "ltable.h"
+
 #include <vector>
 
 #include <algorithm>
@@ -131,31 +136,41 @@ void CLS_set_property(int ref, const char *name, void *address)
 struct CLS_Key {
     const char *name;
     int ref;
+    TString *string;  // the interned key, kept alive by ref
 };
 static CLS_Key CLS_keys[16];
 static int CLS_num_keys = 0;
 
-static void CLS_push_key(lua_State *L, const char *name)
+// The interned key of a property name, made once per state; null when the
+// table of keys is full (then the caller pushes the name itself).
+static TString *CLS_key(lua_State *L, const char *name)
 {
     for (int k = 0; k < CLS_num_keys; k++)
-        if (CLS_keys[k].name == name) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, CLS_keys[k].ref);
-            return;
-        }
+        if (CLS_keys[k].name == name) return CLS_keys[k].string;
+    if (CLS_num_keys == static_cast<int>(sizeof CLS_keys / sizeof CLS_keys[0])) return nullptr;
     lua_pushstring(L, name);
-    if (CLS_num_keys < static_cast<int>(sizeof CLS_keys / sizeof CLS_keys[0])) {
-        lua_pushvalue(L, -1);
-        CLS_keys[CLS_num_keys++] = CLS_Key{name, luaL_ref(L, LUA_REGISTRYINDEX)};
-    }
+    TString *string = rawtsvalue(L->top - 1);
+    CLS_keys[CLS_num_keys++] = CLS_Key{name, luaL_ref(L, LUA_REGISTRYINDEX), string};
+    return string;
 }
 
 // Only the plug-in makes light userdata, so a script cannot pass off another
 // value as a native pointer (it can only copy one the plug-in stored).
+// Native methods read their host callback from argument 1 for every segment
+// or piece of text, so a property of a value on the stack is looked up in the
+// table directly, without moving the key and the result over the stack.
 void *CLS_get_property(lua_State *L, int index, const char *name)
 {
+    TString *key = CLS_key(L, name);
+    if (key && index > 0 && L->base + (index - 1) < L->top) {
+        const TValue *table = L->base + (index - 1);
+        if (!ttistable(table)) return nullptr;
+        const TValue *value = luaH_getstr(hvalue(table), key);
+        return ttislightuserdata(value) ? pvalue(value) : nullptr;
+    }
     if (!lua_istable(L, index)) return nullptr;
     if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
-    CLS_push_key(L, name);
+    lua_pushstring(L, name);
     lua_rawget(L, index);
     void *address = lua_islightuserdata(L, -1) ? lua_touserdata(L, -1) : nullptr;
     lua_pop(L, 1);

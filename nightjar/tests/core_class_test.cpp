@@ -186,8 +186,10 @@ TEST_F(ClassSystem, NativePropertiesCarryAddresses)
     EXPECT_EQ(Eval("probe(p) copy = {handle = p.handle} probe(copy) return type(p.handle)"), "userdata");
     EXPECT_EQ(Eval("probe({handle = 5})"), "<error>");
     EXPECT_EQ(Eval("probe(new('P'))"), "<error>");
+    EXPECT_EQ(Eval("probe(5)"), "<error>");  // not a table
+    EXPECT_EQ(Eval("probe()"), "<error>");   // no argument at all
     const char kNoHandle[] = "Lua error: test:1: probe: the object has no handle (an object made with new cannot do this)";
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{kNoHandle, kNoHandle}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{kNoHandle, kNoHandle, kNoHandle, kNoHandle}));
     CLS_destroy(ref);
 }
 
