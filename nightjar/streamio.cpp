@@ -68,43 +68,39 @@ static int32_t SIO_int32(double v)
     return static_cast<int32_t>(v);
 }
 
-// The read buffers start zeroed: the host's result is not looked at, and a
-// short read then gives zeros rather than leftover memory.
+// One value of type T from the stream. The buffer starts zeroed: the host's
+// result is not looked at, and a short read then gives zeros rather than
+// leftover memory.
+template <typename T>
+static T SIO_read(const SIO_Stream &s)
+{
+    T v{};
+    s.Transfer(&v, sizeof v);
+    return v;
+}
 
 static int SIO_lua_read_boolean(lua_State *L)
 {
-    const SIO_Stream s = SIO_stream(L, "readBoolean");
-    uint8_t b = 0;
-    s.Transfer(&b, 1);
-    if (b) lua_pushnumber(L, 1);
+    if (SIO_read<uint8_t>(SIO_stream(L, "readBoolean"))) lua_pushnumber(L, 1);
     else lua_pushnil(L);
     return 1;
 }
 
 static int SIO_lua_read_byte(lua_State *L)
 {
-    const SIO_Stream s = SIO_stream(L, "readByte");
-    uint8_t b = 0;
-    s.Transfer(&b, 1);
-    lua_pushnumber(L, b);
+    lua_pushnumber(L, SIO_read<uint8_t>(SIO_stream(L, "readByte")));
     return 1;
 }
 
 static int SIO_lua_read_int(lua_State *L)
 {
-    const SIO_Stream s = SIO_stream(L, "readInt");
-    int32_t v = 0;
-    s.Transfer(&v, 4);
-    lua_pushnumber(L, v);
+    lua_pushnumber(L, SIO_read<int32_t>(SIO_stream(L, "readInt")));
     return 1;
 }
 
 static int SIO_lua_read_double(lua_State *L)
 {
-    const SIO_Stream s = SIO_stream(L, "readDouble");
-    double v = 0;
-    s.Transfer(&v, 8);
-    lua_pushnumber(L, v);
+    lua_pushnumber(L, SIO_read<double>(SIO_stream(L, "readDouble")));
     return 1;
 }
 
@@ -113,8 +109,7 @@ static int SIO_lua_read_double(lua_State *L)
 static int SIO_lua_read_string(lua_State *L)
 {
     const SIO_Stream s = SIO_stream(L, "readString");
-    int32_t n = 0;
-    s.Transfer(&n, 4);
+    const int32_t n = SIO_read<int32_t>(s);
     std::unique_ptr<char[]> text(n > 0 && n <= SIO_MAX_STRING ? new (std::nothrow) char[n]() : nullptr);
     if (!text) {
         lua_pushliteral(L, "");
