@@ -93,6 +93,33 @@ enum : int32_t {
     PHASE_END = 122,
 };
 
+// Sizes and revisions of the records a plug-in passes to the host's services,
+// written by the caller before the call.
+constexpr int32_t ATTRIBUTE_RECORD_SIZE = 260;
+constexpr int32_t ATTRIBUTE_RECORD_VERSION_NIGHTJAR = 102;
+constexpr int32_t ATTRIBUTE_RECORD_VERSION_VERBATIM = 103;  // the revision with the third record
+constexpr int32_t ATTRIBUTE_EXTENSION_SIZE = 800;
+constexpr int32_t ATTRIBUTE_EXTENSION_VERSION_NIGHTJAR = 104;
+constexpr int32_t ATTRIBUTE_EXTENSION_VERSION_VERBATIM = 106;
+constexpr int32_t THIRD_RECORD_SIZE = 6168;                 // AttributeRecord.thirdRecord
+constexpr int32_t THIRD_RECORD_VERSION = 103;
+constexpr int32_t TRANSFORM_RECORD_VERSION = 101;
+
+// Fixed values the plug-ins write or pass whose meaning is the host's.
+constexpr int32_t CONTROL_INFO_WORD0 = 100;                 // ControlInfoRecord.word0
+constexpr int32_t CONTROL_INFO_WORD4 = 1;                   // ControlInfoRecord.word4
+constexpr int32_t CONTROL_INFO_WORD44_NIGHTJAR = 1;
+constexpr int32_t CONTROL_INFO_WORD44_ANNEX = 0;
+constexpr int32_t WIREFRAME_INFO_NIGHTJAR = static_cast<int32_t>(0x8FFFFFFF);  // both words of fnGetWireframeInfo
+constexpr int32_t WIREFRAME_INFO_ANNEX = static_cast<int32_t>(0x8FFFFFFE);
+constexpr int32_t VALUE_CHANGED_NIGHTJAR = 256;             // result of fnValueChanged
+constexpr int32_t VALUE_CHANGED_FRAMEWORK = 17;
+constexpr int32_t INVALIDATE_A = 1;                         // the arguments of fnInvalidate
+constexpr int32_t INVALIDATE_B = 0;
+constexpr int32_t BROWSE_FILE_A = 13;                       // the arguments of fnBrowseFile
+constexpr int32_t BROWSE_FILE_BUFFER = 512;
+constexpr int32_t BROWSE_FILE_B = 10;
+
 #pragma pack(push, 1)
 
 // Interface type 1; the host's block is at least 300 bytes.
@@ -166,25 +193,25 @@ struct SceneServicesBlock {
 
 // Passed to fnGetAttributes / fnGetObjectAttributes; zeroed by the caller.
 struct AttributeRecord {
-    int32_t size;            // 260
-    int32_t version;         // 102 (Nightjar) or 103 (Verbatim)
+    int32_t size;            // ATTRIBUTE_RECORD_SIZE
+    int32_t version;         // ATTRIBUTE_RECORD_VERSION_*
     int32_t kind;            // host: 29 = an object of a plug-in
     char name[128];          // host
     int32_t listSelector;    // host: fnOpenList selector of the object's siblings
     uint8_t unused144[20];
     void *extension;         // caller: AttributeExtension or 0
-    void *thirdRecord;       // caller, revision 103 only
+    void *thirdRecord;       // caller, revision 103 only: THIRD_RECORD_SIZE bytes
     uint8_t unused172[88];
 };
 
 struct AttributeExtension {
-    int32_t size;            // 800
-    int32_t version;         // 104 (Nightjar) or 106 (Verbatim)
+    int32_t size;            // ATTRIBUTE_EXTENSION_SIZE
+    int32_t version;         // ATTRIBUTE_EXTENSION_VERSION_*
     Instance pluginInstance; // host: for kind 29, the plug-in's instance
     uint8_t unused12[788];
 };
 
-// Passed to fnGetTransforms; first word 101 set by the caller.
+// Passed to fnGetTransforms; first word TRANSFORM_RECORD_VERSION set by the caller.
 struct TransformRecord {
     int32_t version;
     double scale[3];
@@ -195,8 +222,8 @@ struct TransformRecord {
 
 // Describes a numeric edit control; 48 bytes without gaps (double at 36).
 struct ControlInfoRecord {
-    int32_t word0;           // 100
-    int32_t word4;           // 1
+    int32_t word0;           // CONTROL_INFO_WORD0
+    int32_t word4;           // CONTROL_INFO_WORD4
     double value;
     double minimum;
     double maximum;
@@ -302,10 +329,10 @@ HOST_PIN(AttributeRecord, name, 12);
 HOST_PIN(AttributeRecord, listSelector, 140);
 HOST_PIN(AttributeRecord, extension, 164);
 HOST_PIN(AttributeRecord, thirdRecord, 168);
-static_assert(sizeof(AttributeRecord) == 260, "AttributeRecord size");
+static_assert(sizeof(AttributeRecord) == ATTRIBUTE_RECORD_SIZE, "AttributeRecord size");
 
 HOST_PIN(AttributeExtension, pluginInstance, 8);
-static_assert(sizeof(AttributeExtension) == 800, "AttributeExtension size");
+static_assert(sizeof(AttributeExtension) == ATTRIBUTE_EXTENSION_SIZE, "AttributeExtension size");
 
 HOST_PIN(TransformRecord, scale, 4);
 HOST_PIN(TransformRecord, rotate, 28);

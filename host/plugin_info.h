@@ -23,12 +23,35 @@ enum PluginResult : int32_t {
     PR_NO_SUCH_ITEM = -30,
 };
 
-// Interface types of an InterfaceEntry; version / 100 must equal the type for 1 and 2.
+// Interface types of an InterfaceEntry; the major revision must equal the type for 1 and 2.
 enum InterfaceType : int32_t {
     IT_OBJECT_TYPE = 1,
     IT_SCENE_SERVICES = 2,
     IT_AUXILIARY = 8,
 };
+
+// The major part of a block's or an entry's revision, the only part host and
+// plug-in compare (integer division, truncating toward zero).
+constexpr int32_t major_revision(int32_t version) { return version / 100; }
+
+// What each plug-in writes: the info block's layout version, then the block
+// revision it lists for each of its interfaces (InterfaceEntry.version).
+constexpr int32_t INFO_VERSION_NIGHTJAR = 1103;
+constexpr int32_t INFO_VERSION_VERBATIM = 1103;
+constexpr int32_t INFO_VERSION_ANNEX = 1104;
+constexpr int32_t REVISION_OBJECT_TYPE_NIGHTJAR = 107;  // its fnCreate takes no argument
+constexpr int32_t REVISION_SCENE_NIGHTJAR = 201;
+constexpr int32_t REVISION_OBJECT_TYPE_VERBATIM = 112;
+constexpr int32_t REVISION_SCENE_VERBATIM = 204;
+constexpr int32_t REVISION_OBJECT_TYPE_ANNEX = 113;
+constexpr int32_t REVISION_SCENE_ANNEX = 210;
+constexpr int32_t REVISION_AUXILIARY_ANNEX = 100;
+
+// The typeFlags word each plug-in writes into its object-type blocks; the
+// bits' meaning is the host's.
+constexpr int32_t TYPE_FLAGS_NIGHTJAR = 0xA0E;  // 2574: bits 1, 2, 3, 9, 11
+constexpr int32_t TYPE_FLAGS_VERBATIM = 0;
+constexpr int32_t TYPE_FLAGS_ANNEX = 0x101F;    // 4127
 
 // Minimum sizes of the host's blocks, compared as unsigned numbers.
 constexpr uint32_t OBJECT_TYPE_BLOCK_MIN = 300;
@@ -45,7 +68,7 @@ struct InterfaceEntry {
 
 // The info block: 912 + 8 * n bytes, allocated and zeroed by the plug-in.
 struct PluginInfo {
-    int32_t infoVersion;     // 1103 or 1104
+    int32_t infoVersion;     // INFO_VERSION_*
     char name[32];
     char copyright[128];
     char email[128];

@@ -53,13 +53,13 @@ static PluginInfo *NJR_build_info()
     uint8_t *bytes = static_cast<uint8_t *>(std::calloc(1, plugin_info_size(NJR_num_interfaces)));
     if (!bytes) return nullptr;
     PluginInfo *info = reinterpret_cast<PluginInfo *>(bytes);
-    info->infoVersion = 1103;
+    info->infoVersion = INFO_VERSION_NIGHTJAR;
     for (const auto &t : NJR_texts) std::memcpy(bytes + t.offset, t.text, std::min(std::strlen(t.text), t.size - 1));
     info->icon = LoadIconA(g_hInst, MAKEINTRESOURCEA(1));
     info->interfaceCount = NJR_num_interfaces;
     InterfaceEntry *entries = reinterpret_cast<InterfaceEntry *>(bytes + offsetof(PluginInfo, interfaces));
-    for (int i = 0; i < NJR_num_objects; i++) entries[i] = InterfaceEntry{IT_OBJECT_TYPE, 107};
-    entries[NJR_num_objects] = InterfaceEntry{IT_SCENE_SERVICES, 201};
+    for (int i = 0; i < NJR_num_objects; i++) entries[i] = InterfaceEntry{IT_OBJECT_TYPE, REVISION_OBJECT_TYPE_NIGHTJAR};
+    entries[NJR_num_objects] = InterfaceEntry{IT_SCENE_SERVICES, REVISION_SCENE_NIGHTJAR};
     return info;
 }
 
@@ -127,7 +127,7 @@ int32_t __cdecl GetInterfaceFunctions(int32_t index, void *block)
     const auto &kind = NJR_kinds[index < NJR_num_objects ? 0 : 1];
     const BlockHead *head = static_cast<const BlockHead *>(block);
     if (head->size < kind.minimumSize) return PR_BLOCK_TOO_SMALL;
-    if (head->version / 100 != kind.type) return PR_WRONG_VERSION;
+    if (major_revision(head->version) != kind.type) return PR_WRONG_VERSION;
     // A block that passed the checks is connected; should filling it fail
     // (the script state out of memory), what was written stands.
     try {

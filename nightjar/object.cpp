@@ -230,7 +230,7 @@ void OBJ_connect(int index, ObjectTypeBlock *block)
                        sizeof block->head.identifier);
     const std::string name = properties.name.value_or(OBJ_default_name(block->head.identifier));
     OBJ_write_names(&block->head, name.c_str());
-    block->head.typeFlags = OBJ_TYPE_FLAGS;
+    block->head.typeFlags = TYPE_FLAGS_NIGHTJAR;
     OBJ_write_operations(type, block);
 }
 
@@ -268,13 +268,13 @@ static void OBJ_prepare_attributes(AttributeRecord *attributes, AttributeExtensi
     std::memset(attributes, 0, sizeof *attributes);
     std::memset(extension, 0, sizeof *extension);
     attributes->size = sizeof *attributes;
-    attributes->version = 102;
+    attributes->version = ATTRIBUTE_RECORD_VERSION_NIGHTJAR;
     attributes->extension = extension;
     extension->size = sizeof *extension;
-    extension->version = 104;
+    extension->version = ATTRIBUTE_EXTENSION_VERSION_NIGHTJAR;
 }
 
-// The live record of ours that a host object of kind 29 holds, if any.
+// The live record of ours that a host object of a plug-in holds, if any.
 static InstanceRecord *OBJ_our_record(const AttributeRecord &attributes, const AttributeExtension &extension)
 {
     if (attributes.kind != KIND_PLUGIN_OBJECT) return nullptr;
@@ -368,7 +368,7 @@ void OBJ_set_transforms(InstanceRecord *rec)
     if (!OBJ_get_moray_handle(rec) || !SCN_scene->fnGetTransforms) return;
     TransformRecord transforms;
     std::memset(&transforms, 0, sizeof transforms);
-    transforms.version = 101;
+    transforms.version = TRANSFORM_RECORD_VERSION;
     if (SCN_scene->fnGetTransforms(rec->hostHandle, &transforms) != 0) {
         MSC_error("OBJ_set_transforms", "object", 269, "scene->fnGetTransforms failed");
         return;
@@ -540,8 +540,8 @@ static void __stdcall OBJ_get_inside(Instance instance, double *x, double *y, do
 
 static void __stdcall OBJ_get_wireframe_info(Instance, int32_t *a, int32_t *b)
 {
-    *b = static_cast<int32_t>(0x8FFFFFFF);
-    *a = static_cast<int32_t>(0x8FFFFFFF);
+    *b = WIREFRAME_INFO_NIGHTJAR;
+    *a = WIREFRAME_INFO_NIGHTJAR;
 }
 
 static void __stdcall OBJ_build_wireframe(Instance, int32_t, int32_t, int32_t) {}
@@ -666,14 +666,14 @@ static int32_t __stdcall OBJ_get_control_info(Instance instance, int32_t id, Con
         OBJ_push_control(L, lua_gettop(L), id);
         const int control = lua_gettop(L);
         if (lua_istable(L, control) && OBJ_is_kind(L, control, "editBox")) {
-            info->word0 = 100;
-            info->word4 = 1;
+            info->word0 = CONTROL_INFO_WORD0;
+            info->word4 = CONTROL_INFO_WORD4;
             info->value = OBJ_number_field(L, control, "value");
             info->minimum = OBJ_number_field(L, control, "min");
             info->maximum = OBJ_number_field(L, control, "max");
             info->decimals = OBJ_to_int32(L, (OBJ_push_field(L, control, "decimals"), -1));
             info->range = info->maximum - info->minimum;
-            info->word44 = 1;
+            info->word44 = CONTROL_INFO_WORD44_NIGHTJAR;
             filled = 1;
         }
         CLS_destroy(dialog);
@@ -705,7 +705,7 @@ static int32_t __stdcall OBJ_value_changed(Instance instance, int32_t id, double
         CLS_call_method(rec->objectRef, "valueChanged", 2, 0);
         OBJ_do_redraw();
     });
-    return 256;
+    return VALUE_CHANGED_NIGHTJAR;
 }
 
 // The panel window exists only once the dialog procedure creates it; until

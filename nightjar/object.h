@@ -16,7 +16,6 @@
 #include "host_blocks.h"
 
 constexpr int OBJ_MAX_TYPES = 256;
-constexpr int32_t OBJ_TYPE_FLAGS = 2574;
 
 // The host calls fnCreate, fnGetBitmap and fnGetDialog with no argument that
 // names the type, so every (type, operation) pair has an entry point of its

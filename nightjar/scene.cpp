@@ -26,7 +26,7 @@ void SCN_connect(SceneServicesBlock *block)
 // connected its scene services.
 static int SCN_lua_invalidate(lua_State *)
 {
-    if (SCN_scene && SCN_scene->fnInvalidate) SCN_scene->fnInvalidate(1, 0);
+    if (SCN_scene && SCN_scene->fnInvalidate) SCN_scene->fnInvalidate(INVALIDATE_A, INVALIDATE_B);
     return 0;
 }
 

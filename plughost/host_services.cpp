@@ -21,8 +21,7 @@ namespace {
 constexpr int FIRST_SERVICE_WORD = 300;  // the host's part of the scene-services block
 constexpr int END_SERVICE_WORDS = 644;   // where the plug-in's hooks begin
 constexpr int SERVICE_WORDS = (END_SERVICE_WORDS - FIRST_SERVICE_WORD) / 4;
-constexpr int32_t ATTRIBUTE_RECORD_SIZE = 260;
-constexpr int32_t NO_SUCH_OBJECT = -30;
+constexpr int32_t NO_SUCH_OBJECT = PR_NO_SUCH_ITEM;
 
 std::string object_name(Instance instance)
 {
@@ -36,7 +35,8 @@ bool record_usable(const AttributeRecord *record, const char *service)
     if (!record) return false;
     if (record->size >= ATTRIBUTE_RECORD_SIZE) return true;
     g_host.Warn(std::string(service) + ": the attribute record says it has " +
-                std::to_string(record->size) + " bytes, not 260; nothing was written into it");
+                std::to_string(record->size) + " bytes, not " + std::to_string(ATTRIBUTE_RECORD_SIZE) +
+                "; nothing was written into it");
     return false;
 }
 
@@ -69,9 +69,9 @@ int32_t __stdcall svc_get_transforms(HostHandle handle, TransformRecord *record)
     g_host.Count(SVC_GET_TRANSFORMS);
     const CSceneObject *object = g_host.m_scene ? g_host.m_scene->ObjectByHandle(handle) : nullptr;
     if (!object || !record) return NO_SUCH_OBJECT;
-    if (record->version != 101)
+    if (record->version != TRANSFORM_RECORD_VERSION)
         g_host.Warn("fnGetTransforms: the record's first word is " + std::to_string(record->version) +
-                    ", not 101");
+                    ", not " + std::to_string(TRANSFORM_RECORD_VERSION));
     std::memcpy(record->scale, object->m_scale, sizeof record->scale);
     std::memcpy(record->rotate, object->m_rotate, sizeof record->rotate);
     std::memcpy(record->translate, object->m_translate, sizeof record->translate);
@@ -145,15 +145,13 @@ int32_t __stdcall svc_invalidate(int32_t, int32_t)
     return 0;
 }
 
-constexpr int32_t BROWSE_BUFFER = 512;
-
 bool browse_interactively(char *buffer)
 {
     OPENFILENAMEA dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = GetActiveWindow();
     dialog.lpstrFile = buffer;
-    dialog.nMaxFile = BROWSE_BUFFER;
+    dialog.nMaxFile = BROWSE_FILE_BUFFER;
     dialog.Flags = OFN_HIDEREADONLY;
     return GetOpenFileNameA(&dialog) != 0;
 }
@@ -166,11 +164,11 @@ int32_t __stdcall svc_browse_file(int32_t a, char *buffer, int32_t b)
     CBrowseRequest request;
     request.m_a = a;
     request.m_b = b;
-    if (buffer) request.m_current.assign(buffer, strnlen(buffer, BROWSE_BUFFER - 1));
+    if (buffer) request.m_current.assign(buffer, strnlen(buffer, BROWSE_FILE_BUFFER - 1));
     const bool fromScene = !g_host.m_hasBrowseAnswer && g_host.m_scene && g_host.m_scene->m_hasBrowse;
     const std::string &answer = fromScene ? g_host.m_scene->m_browse : g_host.m_browseAnswer;
     if (buffer && (g_host.m_hasBrowseAnswer || fromScene)) {
-        if (answer.size() < static_cast<size_t>(BROWSE_BUFFER)) {
+        if (answer.size() < static_cast<size_t>(BROWSE_FILE_BUFFER)) {
             std::memcpy(buffer, answer.c_str(), answer.size() + 1);
             request.m_answered = true;
         } else {

@@ -26,9 +26,9 @@ struct CInterfaceKind {
 };
 
 const CInterfaceKind kKinds[] = {
-    {IT_OBJECT_TYPE, 1, OBJECT_TYPE_BLOCK_MIN, HOST_REVISION_OBJECT_TYPE, "object type"},
-    {IT_SCENE_SERVICES, 2, SCENE_SERVICES_BLOCK_MIN, HOST_REVISION_SCENE, "scene services"},
-    {IT_AUXILIARY, 1, AUXILIARY_BLOCK_MIN, HOST_REVISION_AUXILIARY, "auxiliary"},
+    {IT_OBJECT_TYPE, major_revision(HOST_REVISION_OBJECT_TYPE), OBJECT_TYPE_BLOCK_MIN, HOST_REVISION_OBJECT_TYPE, "object type"},
+    {IT_SCENE_SERVICES, major_revision(HOST_REVISION_SCENE), SCENE_SERVICES_BLOCK_MIN, HOST_REVISION_SCENE, "scene services"},
+    {IT_AUXILIARY, major_revision(HOST_REVISION_AUXILIARY), AUXILIARY_BLOCK_MIN, HOST_REVISION_AUXILIARY, "auxiliary"},
 };
 
 const CInterfaceKind *find_kind(int32_t type)
@@ -146,7 +146,7 @@ void CPluginLibrary::Connect(int index, const InterfaceEntry &entry)
     const CInterfaceKind *kind = find_kind(entry.type);
     if (!kind) {
         report.m_note = "unknown interface type; not connected";
-    } else if (entry.version / 100 != kind->major) {
+    } else if (major_revision(entry.version) != kind->major) {
         report.m_note = "revision " + std::to_string(entry.version) + " is not a revision of the " +
                         kind->label + " interface; not connected";
     }

@@ -12,12 +12,13 @@
 
 class CPluginLibrary;
 
-// Block revisions plughost passes; a plug-in compares only the major part.
-constexpr int32_t HOST_REVISION_OBJECT_TYPE = 113;
-constexpr int32_t HOST_REVISION_SCENE = 210;
-constexpr int32_t HOST_REVISION_AUXILIARY = 100;
+// Block revisions plughost passes: the newest any of the plug-ins lists; a
+// plug-in compares only the major part.
+constexpr int32_t HOST_REVISION_OBJECT_TYPE = REVISION_OBJECT_TYPE_ANNEX;
+constexpr int32_t HOST_REVISION_SCENE = REVISION_SCENE_ANNEX;
+constexpr int32_t HOST_REVISION_AUXILIARY = REVISION_AUXILIARY_ANNEX;
 // The object-type revision whose fnCreate takes no argument (and removes none).
-constexpr int32_t REVISION_CREATE_WITHOUT_ARGUMENT = 107;
+constexpr int32_t REVISION_CREATE_WITHOUT_ARGUMENT = REVISION_OBJECT_TYPE_NIGHTJAR;
 
 // One object type a library offers, with the block it was connected through.
 struct CObjectType {

@@ -47,17 +47,25 @@ struct TypeSpec {
 };
 
 const TypeSpec kTypes[TYPE_COUNT] = {
-    {"TestBox", "TestBox%d", {0x74, 0x65, 0x73, 0x74, 0x62, 0x6f, 0x78, 0x31}, 0xA0E, 107},
-    {"TestUnion", "Union%03d", {0x74, 0x65, 0x73, 0x74, 0x75, 0x6e, 0x69, 0x32}, 4127, 113},
-    {"TestRefuse", "Refuse%d", {0x74, 0x65, 0x73, 0x74, 0x72, 0x65, 0x66, 0x33}, 0, 107},
-    {"TestTiny", "Tiny%d", {0x74, 0x65, 0x73, 0x74, 0x74, 0x69, 0x6e, 0x34}, 0, 107},
+    {"TestBox", "TestBox%d", {0x74, 0x65, 0x73, 0x74, 0x62, 0x6f, 0x78, 0x31}, TYPE_FLAGS_NIGHTJAR, REVISION_OBJECT_TYPE_NIGHTJAR},
+    {"TestUnion", "Union%03d", {0x74, 0x65, 0x73, 0x74, 0x75, 0x6e, 0x69, 0x32}, TYPE_FLAGS_ANNEX, REVISION_OBJECT_TYPE_ANNEX},
+    {"TestRefuse", "Refuse%d", {0x74, 0x65, 0x73, 0x74, 0x72, 0x65, 0x66, 0x33}, 0, REVISION_OBJECT_TYPE_NIGHTJAR},
+    {"TestTiny", "Tiny%d", {0x74, 0x65, 0x73, 0x74, 0x74, 0x69, 0x6e, 0x34}, 0, REVISION_OBJECT_TYPE_NIGHTJAR},
 };
 const uint8_t kSceneId[8] = {0x74, 0x65, 0x73, 0x74, 0x73, 0x63, 0x6e, 0x35};
 const uint8_t kAuxId[8] = {0x74, 0x65, 0x73, 0x74, 0x61, 0x75, 0x78, 0x36};
 
-const InterfaceEntry kInterfaces[] = {{1, 107}, {1, 113}, {1, 107}, {1, 107}, {2, 210}, {8, 100}, {5, 500}};
+// The types' entries in kTypes order, then the other interfaces; type 5 is
+// one no host knows.
+const InterfaceEntry kInterfaces[] = {{IT_OBJECT_TYPE, REVISION_OBJECT_TYPE_NIGHTJAR},
+                                      {IT_OBJECT_TYPE, REVISION_OBJECT_TYPE_ANNEX},
+                                      {IT_OBJECT_TYPE, REVISION_OBJECT_TYPE_NIGHTJAR},
+                                      {IT_OBJECT_TYPE, REVISION_OBJECT_TYPE_NIGHTJAR},
+                                      {IT_SCENE_SERVICES, REVISION_SCENE_ANNEX},
+                                      {IT_AUXILIARY, REVISION_AUXILIARY_ANNEX},
+                                      {5, 500}};
 constexpr int INTERFACE_COUNT = sizeof kInterfaces / sizeof kInterfaces[0];
-alignas(4) uint8_t g_info[912 + 8 * INTERFACE_COUNT];
+alignas(4) uint8_t g_info[plugin_info_size(INTERFACE_COUNT)];
 
 ObjectTypeBlock *g_blocks[TYPE_COUNT];
 SceneServicesBlock *g_scene;
@@ -96,6 +104,18 @@ std::string num(double v)
 
 std::string triple(const double *v) { return "<" + num(v[0]) + "," + num(v[1]) + "," + num(v[2]) + ">"; }
 
+// A request for a host object's attributes as Nightjar makes it: the
+// record's size and revision, and the extension (when one is wanted).
+void prepare_attributes(AttributeRecord &record, AttributeExtension *extension)
+{
+    record.size = ATTRIBUTE_RECORD_SIZE;
+    record.version = ATTRIBUTE_RECORD_VERSION_NIGHTJAR;
+    record.extension = extension;
+    if (!extension) return;
+    extension->size = ATTRIBUTE_EXTENSION_SIZE;
+    extension->version = ATTRIBUTE_EXTENSION_VERSION_NIGHTJAR;
+}
+
 // Finds the object's own handle and name, the way a scripted plug-in does:
 // its attributes give the list it is in, the list is searched for the entry
 // whose attributes name this instance.
@@ -104,11 +124,7 @@ bool find_self(TestObject *object)
     if (object->handle) return true;
     AttributeRecord record = {};
     AttributeExtension extension = {};
-    record.size = 260;
-    record.version = 102;
-    record.extension = &extension;
-    extension.size = 800;
-    extension.version = 104;
+    prepare_attributes(record, &extension);
     if (g_blocks[object->type]->fnGetObjectAttributes(object, &record) != 0) return false;
     int32_t list = 0;
     if (g_scene->fnOpenList(record.listSelector, &list) != 0) return false;
@@ -117,11 +133,7 @@ bool find_self(TestObject *object)
         if (g_scene->fnGetListItem(list, index, &handle) != 0) return -1;
         AttributeRecord item = {};
         AttributeExtension itemExtension = {};
-        item.size = 260;
-        item.version = 102;
-        item.extension = &itemExtension;
-        itemExtension.size = 800;
-        itemExtension.version = 104;
+        prepare_attributes(item, &itemExtension);
         if (g_scene->fnGetAttributes(handle, &item) != 0) return 0;
         if (item.kind != KIND_PLUGIN_OBJECT || itemExtension.pluginInstance != object) return 0;
         object->handle = handle;
@@ -140,7 +152,7 @@ bool find_self(TestObject *object)
 bool transforms(TestObject *object, TransformRecord &record)
 {
     std::memset(&record, 0, sizeof record);
-    record.version = 101;
+    record.version = TRANSFORM_RECORD_VERSION;
     return find_self(object) && g_scene->fnGetTransforms(object->handle, &record) == 0;
 }
 
@@ -152,8 +164,7 @@ void note_textures()
     HostHandle handle = 0;
     for (int32_t i = 0; g_scene->fnGetListItem(list, i, &handle) == 0; ++i) {
         AttributeRecord item = {};
-        item.size = 260;
-        item.version = 102;
+        prepare_attributes(item, nullptr);
         if (g_scene->fnGetAttributes(handle, &item) == 0)
             names += (names.empty() ? "" : ",") + std::string(item.name) + "/" + std::to_string(item.kind);
     }
@@ -257,8 +268,7 @@ std::string texture_name(int32_t index)
     if (g_scene->fnOpenList(LIST_TEXTURES, &list) != 0) return "";
     HostHandle handle = 0;
     AttributeRecord item = {};
-    item.size = 260;
-    item.version = 102;
+    prepare_attributes(item, nullptr);
     const bool found = g_scene->fnGetListItem(list, index, &handle) == 0 && g_scene->fnGetAttributes(handle, &item) == 0;
     g_scene->fnCloseList(list);
     return found ? item.name : "";
@@ -481,15 +491,18 @@ int32_t connect(int32_t index, void *block)
 {
     const BlockHead *head = static_cast<const BlockHead *>(block);
     const InterfaceEntry &entry = kInterfaces[index];
-    const uint32_t minimum = entry.type == 1 ? (index == TINY ? 4000 : 300) : entry.type == 2 ? 916 : 364;
+    const uint32_t minimum = entry.type == IT_OBJECT_TYPE     ? (index == TINY ? 4000 : OBJECT_TYPE_BLOCK_MIN)
+                             : entry.type == IT_SCENE_SERVICES ? SCENE_SERVICES_BLOCK_MIN
+                                                                : AUXILIARY_BLOCK_MIN;
     if (head->size < minimum) return PR_BLOCK_TOO_SMALL;
-    if (head->version / 100 != (entry.type == 2 ? 2 : 1)) return PR_WRONG_VERSION;
+    if (major_revision(head->version) != (entry.type == IT_SCENE_SERVICES ? IT_SCENE_SERVICES : IT_OBJECT_TYPE))
+        return PR_WRONG_VERSION;
     note("connect " + std::to_string(index) + " size=" + std::to_string(head->size) +
          " version=" + std::to_string(head->version));
-    if (entry.type == 1) {
+    if (entry.type == IT_OBJECT_TYPE) {
         g_blocks[index] = static_cast<ObjectTypeBlock *>(block);
         fill_type(g_blocks[index], index);
-    } else if (entry.type == 2) {
+    } else if (entry.type == IT_SCENE_SERVICES) {
         g_scene = static_cast<SceneServicesBlock *>(block);
         std::memcpy(g_scene->identifier, kSceneId, 8);
         g_scene->fnSceneNotify = scene_notify;
@@ -511,7 +524,7 @@ int32_t __cdecl GetDLLInfo(PluginInfo **out)
 {
     std::memset(g_info, 0, sizeof g_info);
     PluginInfo &info = *reinterpret_cast<PluginInfo *>(g_info);
-    info.infoVersion = 1103;
+    info.infoVersion = INFO_VERSION_NIGHTJAR;
     std::strcpy(info.name, "plughost test plug-in");
     std::strcpy(info.copyright, "test fixture, not shipped");
     std::strcpy(info.description, "Records what the host calls it with");
