@@ -10,7 +10,7 @@ lua_tarball="lua5.1_5.1.5.orig.tar.gz"
 lua_sha256="2640fc56a795f29d28ef15e13c34a47e223960b0240e8cb0a82d9b0738695333"
 
 packages=(
-  cmake ninja-build pkg-config dpkg-dev gzip python3
+  cmake ninja-build pkg-config dpkg-dev gzip python3 patch
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   libz-mingw-w64-dev zlib1g-dev googletest
   nlohmann-json3-dev libstb-dev
