@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "host_services.h"
+#include "current.h"
+#include "host_log.h"
 #include "plugin_library.h"
 #include "scene.h"
 
@@ -49,21 +50,15 @@ struct CMatrix {
     }
 };
 
-// The wireframe or mesh request in progress; its address is the objectID
-// or the builder's context. Segments go to the geometry, or only widen the box.
+// A wireframe or mesh request; its address is the objectID, its context the
+// mesh builder's. Segments go to the geometry, or only widen the box.
 struct CRequest {
     CObjectGeometry *m_geometry;
     CBox *m_box;
     CMatrix m_matrix;
+    int32_t m_context;  // 0 until a mesh is asked for
 };
-CRequest *g_request = nullptr;
-int32_t g_context = 0;
-
-class CRequestScope {
-public:
-    explicit CRequestScope(CRequest &request) { g_request = &request; }
-    ~CRequestScope() { g_request = nullptr; }
-};
+int32_t g_lastContext = 0;  // contexts are never reused within a run
 
 bool finite(const double *v, int n)
 {
@@ -74,31 +69,33 @@ bool finite(const double *v, int n)
 
 void __stdcall add_vertex_edge(HostId objectID, const double *segment)
 {
-    g_host.Count(SVC_ADD_VERTEX_EDGE);
-    if (!g_request || objectID != g_request) {
-        g_host.Warn("addVertexEdge was called outside its fnBuildLazyWireframe, or with another objectID; ignored");
+    g_log.Count(SVC_ADD_VERTEX_EDGE);
+    CRequest *request = CCurrent<CRequest>::Get();
+    if (!request || objectID != request) {
+        g_log.Warn("addVertexEdge was called outside its fnBuildLazyWireframe, or with another objectID; ignored");
         return;
     }
     if (!segment || !finite(segment, 6)) {
-        ++g_request->m_geometry->m_skipped;
+        ++request->m_geometry->m_skipped;
         return;
     }
-    const CMatrix &m = g_request->m_matrix;
+    const CMatrix &m = request->m_matrix;
     const CSegment taken = {m.Apply({segment[0], segment[1], segment[2]}), m.Apply({segment[3], segment[4], segment[5]})};
-    if (g_request->m_box) {
-        g_request->m_box->Add(taken.a);
-        g_request->m_box->Add(taken.b);
+    if (request->m_box) {
+        request->m_box->Add(taken.a);
+        request->m_box->Add(taken.b);
     } else {
-        g_request->m_geometry->m_segments.push_back(taken);
+        request->m_geometry->m_segments.push_back(taken);
     }
 }
 
 // Counts the call; the builder's operations accept only their own request's context.
 CMesh *mesh_for(int32_t context, HostService service)
 {
-    g_host.Count(service);
-    if (g_request && context == g_context) return &g_request->m_geometry->m_mesh;
-    g_host.Warn("a mesh-builder operation was called outside its fnBuildMesh, or with another context; refused");
+    g_log.Count(service);
+    const CRequest *request = CCurrent<CRequest>::Get();
+    if (request && request->m_context && context == request->m_context) return &request->m_geometry->m_mesh;
+    g_log.Warn("a mesh-builder operation was called outside its fnBuildMesh, or with another context; refused");
     return nullptr;
 }
 
@@ -133,7 +130,7 @@ int32_t __stdcall mesh_set_vertices(int32_t context, int32_t count, const double
     if (!mesh || !count_usable(count) || (count && !xyz)) return reject(mesh);
     mesh->m_vertices.clear();
     for (int32_t i = 0; i < count; ++i)
-        mesh->m_vertices.push_back(g_request->m_matrix.Apply({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]}));
+        mesh->m_vertices.push_back(CCurrent<CRequest>::Get()->m_matrix.Apply({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]}));
     return 0;
 }
 
@@ -217,13 +214,14 @@ CObjectGeometry CGeometry::Collect(const CSceneObject &object, bool withMesh)
 {
     CObjectGeometry geometry;
     geometry.m_object = &object;
-    CRequest request{&geometry, nullptr, CMatrix(object)};
+    CRequest request{&geometry, nullptr, CMatrix(object), 0};
     const ObjectTypeBlock &block = *object.m_type->m_block;
-    CRequestScope scope(request);
+    CCurrent<CRequest> current(request);
     wireframe(object, &request);
     if (withMesh && block.fnBuildMesh) {
         MeshBuilderRecord builder = {};
-        builder.context = ++g_context;
+        request.m_context = ++g_lastContext;
+        builder.context = request.m_context;
         builder.SetMeshSizes = mesh_set_sizes;
         builder.BeginFaces = mesh_begin_faces;
         builder.SetVertices = mesh_set_vertices;
@@ -241,8 +239,8 @@ CBox CGeometry::Bounds(const CSceneObject &object)
 {
     CObjectGeometry geometry;
     CBox box;
-    CRequest request{&geometry, &box, CMatrix(object)};
-    CRequestScope scope(request);
+    CRequest request{&geometry, &box, CMatrix(object), 0};
+    CCurrent<CRequest> current(request);
     wireframe(object, &request);
     return box;
 }

@@ -6,12 +6,12 @@
 #include <windows.h>
 #include <commdlg.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
-#include <ostream>
 #include <utility>
 
+#include "current.h"
+#include "host_log.h"
 #include "scene.h"
 
 CHostServices g_host;
@@ -23,9 +23,12 @@ constexpr int END_SERVICE_WORDS = 644;   // where the plug-in's hooks begin
 constexpr int SERVICE_WORDS = (END_SERVICE_WORDS - FIRST_SERVICE_WORD) / 4;
 constexpr int32_t NO_SUCH_OBJECT = PR_NO_SUCH_ITEM;
 
+// The scene the services answer from; null outside a scene's life.
+CScene *scene() { return CCurrent<CScene>::Get(); }
+
 std::string object_name(Instance instance)
 {
-    const CSceneObject *object = g_host.m_scene ? g_host.m_scene->ObjectByInstance(instance) : nullptr;
+    const CSceneObject *object = scene() ? scene()->ObjectByInstance(instance) : nullptr;
     return object ? object->m_name : "(an instance plughost does not know)";
 }
 
@@ -34,7 +37,7 @@ bool record_usable(const AttributeRecord *record, const char *service)
 {
     if (!record) return false;
     if (record->size >= ATTRIBUTE_RECORD_SIZE) return true;
-    g_host.Warn(std::string(service) + ": the attribute record says it has " +
+    g_log.Warn(std::string(service) + ": the attribute record says it has " +
                 std::to_string(record->size) + " bytes, not " + std::to_string(ATTRIBUTE_RECORD_SIZE) +
                 "; nothing was written into it");
     return false;
@@ -51,7 +54,7 @@ void fill_attributes(AttributeRecord *record, int32_t kind, const std::string &n
     auto *extension = static_cast<AttributeExtension *>(record->extension);
     if (!extension) return;
     if (extension->size < static_cast<int32_t>(offsetof(AttributeExtension, pluginInstance) + 4)) {
-        g_host.Warn("the attribute extension is too small for pluginInstance; it was left alone");
+        g_log.Warn("the attribute extension is too small for pluginInstance; it was left alone");
         return;
     }
     extension->pluginInstance = instance;
@@ -66,11 +69,11 @@ int32_t fill_object_attributes(const CSceneObject *object, AttributeRecord *reco
 
 int32_t __stdcall svc_get_transforms(HostHandle handle, TransformRecord *record)
 {
-    g_host.Count(SVC_GET_TRANSFORMS);
-    const CSceneObject *object = g_host.m_scene ? g_host.m_scene->ObjectByHandle(handle) : nullptr;
+    g_log.Count(SVC_GET_TRANSFORMS);
+    const CSceneObject *object = scene() ? scene()->ObjectByHandle(handle) : nullptr;
     if (!object || !record) return NO_SUCH_OBJECT;
     if (record->version != TRANSFORM_RECORD_VERSION)
-        g_host.Warn("fnGetTransforms: the record's first word is " + std::to_string(record->version) +
+        g_log.Warn("fnGetTransforms: the record's first word is " + std::to_string(record->version) +
                     ", not " + std::to_string(TRANSFORM_RECORD_VERSION));
     std::memcpy(record->scale, object->m_scale, sizeof record->scale);
     std::memcpy(record->rotate, object->m_rotate, sizeof record->rotate);
@@ -80,11 +83,11 @@ int32_t __stdcall svc_get_transforms(HostHandle handle, TransformRecord *record)
 
 int32_t __stdcall svc_get_attributes(HostHandle handle, AttributeRecord *record)
 {
-    g_host.Count(SVC_GET_ATTRIBUTES);
-    if (!g_host.m_scene || !record_usable(record, "fnGetAttributes")) return NO_SUCH_OBJECT;
-    if (const CSceneObject *object = g_host.m_scene->ObjectByHandle(handle))
+    g_log.Count(SVC_GET_ATTRIBUTES);
+    if (!scene() || !record_usable(record, "fnGetAttributes")) return NO_SUCH_OBJECT;
+    if (const CSceneObject *object = scene()->ObjectByHandle(handle))
         return fill_object_attributes(object, record);
-    if (const CTexture *texture = g_host.m_scene->TextureByHandle(handle)) {
+    if (const CTexture *texture = scene()->TextureByHandle(handle)) {
         fill_attributes(record, KIND_TEXTURE, texture->m_name, LIST_TEXTURES, nullptr);
         return 0;
     }
@@ -93,15 +96,15 @@ int32_t __stdcall svc_get_attributes(HostHandle handle, AttributeRecord *record)
 
 int32_t __stdcall svc_get_object_attributes(Instance instance, AttributeRecord *record)
 {
-    g_host.Count(SVC_GET_OBJECT_ATTRIBUTES);
-    if (!g_host.m_scene || !record_usable(record, "fnGetObjectAttributes")) return NO_SUCH_OBJECT;
-    return fill_object_attributes(g_host.m_scene->ObjectByInstance(instance), record);
+    g_log.Count(SVC_GET_OBJECT_ATTRIBUTES);
+    if (!scene() || !record_usable(record, "fnGetObjectAttributes")) return NO_SUCH_OBJECT;
+    return fill_object_attributes(scene()->ObjectByInstance(instance), record);
 }
 
 int32_t __stdcall svc_open_list(int32_t selector, int32_t *list)
 {
-    g_host.Count(SVC_OPEN_LIST);
-    if (!list || !g_host.m_scene) return NO_SUCH_OBJECT;
+    g_log.Count(SVC_OPEN_LIST);
+    if (!list || !scene()) return NO_SUCH_OBJECT;
     if (selector != LIST_OBJECTS && selector != LIST_TEXTURES) return NO_SUCH_OBJECT;
     const int32_t id = g_host.m_nextList++;
     g_host.m_lists[id] = selector;
@@ -113,35 +116,35 @@ int32_t __stdcall svc_open_list(int32_t selector, int32_t *list)
 // plug-in call is in progress: an item costs the same in a list of any length.
 int32_t __stdcall svc_get_list_item(int32_t list, int32_t index, HostHandle *handle)
 {
-    g_host.Count(SVC_GET_LIST_ITEM);
+    g_log.Count(SVC_GET_LIST_ITEM);
     const auto open = g_host.m_lists.find(list);
     if (open == g_host.m_lists.end()) {
-        g_host.Warn("fnGetListItem: list " + std::to_string(list) + " is not open");
+        g_log.Warn("fnGetListItem: list " + std::to_string(list) + " is not open");
         return NO_SUCH_OBJECT;
     }
-    if (!handle || index < 0 || !g_host.m_scene) return NO_SUCH_OBJECT;
+    if (!handle || index < 0 || !scene()) return NO_SUCH_OBJECT;
     const size_t i = static_cast<size_t>(index);
     if (open->second == LIST_OBJECTS) {
-        if (i >= g_host.m_scene->Objects().size()) return 1;
-        *handle = g_host.m_scene->Objects()[i]->m_handle;
+        if (i >= scene()->Objects().size()) return 1;
+        *handle = scene()->Objects()[i]->m_handle;
     } else {
-        if (i >= g_host.m_scene->Textures().size()) return 1;
-        *handle = g_host.m_scene->Textures()[i]->m_handle;
+        if (i >= scene()->Textures().size()) return 1;
+        *handle = scene()->Textures()[i]->m_handle;
     }
     return 0;
 }
 
 int32_t __stdcall svc_close_list(int32_t list)
 {
-    g_host.Count(SVC_CLOSE_LIST);
+    g_log.Count(SVC_CLOSE_LIST);
     if (g_host.m_lists.erase(list)) return 0;
-    g_host.Warn("fnCloseList: list " + std::to_string(list) + " is not open");
+    g_log.Warn("fnCloseList: list " + std::to_string(list) + " is not open");
     return NO_SUCH_OBJECT;
 }
 
 int32_t __stdcall svc_invalidate(int32_t, int32_t)
 {
-    g_host.Count(SVC_INVALIDATE);
+    g_log.Count(SVC_INVALIDATE);
     return 0;
 }
 
@@ -160,19 +163,19 @@ bool browse_interactively(char *buffer)
 // that does not fit the plug-in's buffer is refused rather than cut.
 int32_t __stdcall svc_browse_file(int32_t a, char *buffer, int32_t b)
 {
-    g_host.Count(SVC_BROWSE_FILE);
+    g_log.Count(SVC_BROWSE_FILE);
     CBrowseRequest request;
     request.m_a = a;
     request.m_b = b;
     if (buffer) request.m_current.assign(buffer, strnlen(buffer, BROWSE_FILE_BUFFER - 1));
-    const bool fromScene = !g_host.m_hasBrowseAnswer && g_host.m_scene && g_host.m_scene->m_hasBrowse;
-    const std::string &answer = fromScene ? g_host.m_scene->m_browse : g_host.m_browseAnswer;
+    const bool fromScene = !g_host.m_hasBrowseAnswer && scene() && scene()->m_hasBrowse;
+    const std::string &answer = fromScene ? scene()->m_browse : g_host.m_browseAnswer;
     if (buffer && (g_host.m_hasBrowseAnswer || fromScene)) {
         if (answer.size() < static_cast<size_t>(BROWSE_FILE_BUFFER)) {
             std::memcpy(buffer, answer.c_str(), answer.size() + 1);
             request.m_answered = true;
         } else {
-            g_host.Warn("fnBrowseFile: the answer is longer than the plug-in's 512-byte buffer; refused");
+            g_log.Warn("fnBrowseFile: the answer is longer than the plug-in's 512-byte buffer; refused");
         }
     } else if (buffer && g_host.m_interactive) {
         request.m_answered = browse_interactively(buffer);
@@ -188,28 +191,28 @@ void record_call(int offset, Instance instance, int32_t a, int32_t b)
 
 int32_t __stdcall svc_host_service148(Instance instance, int32_t a, int32_t b)
 {
-    g_host.Count(SVC_HOST_SERVICE148);
+    g_log.Count(SVC_HOST_SERVICE148);
     record_call(148, instance, a, b);
     return 0;
 }
 
 int32_t __stdcall svc_host_service164(Instance instance, int32_t a)
 {
-    g_host.Count(SVC_HOST_SERVICE164);
+    g_log.Count(SVC_HOST_SERVICE164);
     record_call(164, instance, a, 0);
     return 0;
 }
 
 int32_t __stdcall svc_host_service168(Instance instance, int32_t a, int32_t b)
 {
-    g_host.Count(SVC_HOST_SERVICE168);
+    g_log.Count(SVC_HOST_SERVICE168);
     record_call(168, instance, a, b);
     return 0;
 }
 
 int32_t __stdcall svc_object_changed(Instance instance, int32_t code)
 {
-    g_host.Count(SVC_OBJECT_CHANGED);
+    g_log.Count(SVC_OBJECT_CHANGED);
     record_call(OFFSET_OBJECT_CHANGED, instance, code, 0);
     return 0;
 }
@@ -219,8 +222,8 @@ int32_t __stdcall svc_object_changed(Instance instance, int32_t code)
 template <int Offset>
 int32_t __stdcall svc_unnamed()
 {
-    ++g_host.m_unnamedCalls[Offset];
-    g_host.Warn("a plug-in called the scene service at offset " + std::to_string(Offset) +
+    ++g_log.m_unnamedCalls[Offset];
+    g_log.Warn("a plug-in called the scene service at offset " + std::to_string(Offset) +
                 ", which plughost does not provide; answered 0");
     return 0;
 }
@@ -260,32 +263,9 @@ void CHostServices::FillSceneBlock(SceneServicesBlock *block) const
     block->fnBrowseFile = svc_browse_file;
 }
 
-void CHostServices::Warn(const std::string &text)
-{
-    if (!m_warned.insert(text).second) return;
-    m_warnings.push_back(text);
-    if (m_err) *m_err << "plughost: warning: " << text << "\n";
-}
-
-void CHostServices::WriteStats(std::ostream &out) const
-{
-    static const char *const names[] = {
-        "fnGetAttributes", "fnGetObjectAttributes", "fnOpenList", "fnGetListItem", "fnCloseList",
-        "fnGetTransforms", "fnObjectChanged", "fnInvalidate", "fnBrowseFile", "fnHostService148",
-        "fnHostService164", "fnHostService168", "output", "streamIO", "addVertexEdge",
-        "SetMeshSizes", "BeginFaces", "SetVertices", "SetNormals", "SetEdges", "AddFace"};
-    static_assert(sizeof names / sizeof names[0] == SERVICE_COUNT, "a name for every counted service");
-    for (int i = 0; i < SERVICE_COUNT; ++i) out << "stats: " << names[i] << " " << m_serviceCalls[i] << "\n";
-    for (const auto &word : m_unnamedCalls) out << "stats: service" << word.first << " " << word.second << "\n";
-}
-
 void CHostServices::Reset()
 {
-    std::fill(std::begin(m_serviceCalls), std::end(m_serviceCalls), 0);
     m_calls.clear();
     m_browseRequests.clear();
-    m_unnamedCalls.clear();
-    m_warnings.clear();
-    m_warned.clear();
     m_lists.clear();
 }

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files.h"
 #include "host_error.h"
-#include "host_services.h"
 
 namespace {
 
@@ -50,8 +50,6 @@ std::string system_message(DWORD code)
     return "error " + std::to_string(code) + (message.empty() ? "" : ": " + message);
 }
 
-CPluginCall *g_call = nullptr;
-
 }  // namespace
 
 std::string CObjectType::IdText() const
@@ -75,8 +73,7 @@ CPluginLibrary::~CPluginLibrary()
 
 std::string CPluginLibrary::FileName() const
 {
-    const size_t slash = m_path.find_last_of("\\/");
-    return slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+    return CFiles::FileName(m_path);
 }
 
 std::string CPluginLibrary::HexId(const uint8_t *id)
@@ -91,7 +88,7 @@ std::string CPluginLibrary::Field(const char *field, size_t width)
     return std::string(field, strnlen(field, width));
 }
 
-bool CPluginLibrary::Load(std::string &reason)
+bool CPluginLibrary::Load(const CBlockServices &services, std::string &reason)
 {
     HMODULE module = LoadLibraryExA(m_path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) {
@@ -120,7 +117,7 @@ bool CPluginLibrary::Load(std::string &reason)
         return false;
     }
     m_info = block;
-    for (int i = 0; i < block->interfaceCount; ++i) Connect(i, block->interfaces[i]);
+    for (int i = 0; i < block->interfaceCount; ++i) Connect(services, i, block->interfaces[i]);
     return true;
 }
 
@@ -137,7 +134,7 @@ void *CPluginLibrary::NewBlock(uint32_t size, int32_t revision)
     return m_blocks.back().get();
 }
 
-void CPluginLibrary::Connect(int index, const InterfaceEntry &entry)
+void CPluginLibrary::Connect(const CBlockServices &services, int index, const InterfaceEntry &entry)
 {
     CInterfaceReport report;
     report.m_index = index;
@@ -155,8 +152,8 @@ void CPluginLibrary::Connect(int index, const InterfaceEntry &entry)
         return;
     }
     void *block = NewBlock(kind->size, kind->revision);
-    if (kind->type == IT_OBJECT_TYPE) g_host.FillObjectTypeBlock(static_cast<ObjectTypeBlock *>(block));
-    if (kind->type == IT_SCENE_SERVICES) g_host.FillSceneBlock(static_cast<SceneServicesBlock *>(block));
+    if (kind->type == IT_OBJECT_TYPE) services.FillObjectTypeBlock(static_cast<ObjectTypeBlock *>(block));
+    if (kind->type == IT_SCENE_SERVICES) services.FillSceneBlock(static_cast<SceneServicesBlock *>(block));
     report.m_asked = true;
     {
         CPluginCall call("GetInterfaceFunctions", nullptr, nullptr, this);
@@ -191,18 +188,13 @@ void CPluginLibrary::Connect(int index, const InterfaceEntry &entry)
 
 std::string CPluginSet::DefaultFolder()
 {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    const size_t slash = folder.find_last_of("\\/");
-    return slash == std::string::npos ? "." : folder.substr(0, slash);
+    return CFiles::ProgramFolder();
 }
 
-void CPluginSet::LoadFolder(const std::string &folder)
+void CPluginSet::LoadFolder(const std::string &folder, const CBlockServices &services)
 {
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) throw CHostError("plug-in folder " + folder + " does not exist");
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) throw CHostError("plug-in folder " + folder + " is not a folder");
+    if (!CFiles::Exists(folder)) throw CHostError("plug-in folder " + folder + " does not exist");
+    if (!CFiles::IsFolder(folder)) throw CHostError("plug-in folder " + folder + " is not a folder");
     m_folder = folder;
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
@@ -217,7 +209,7 @@ void CPluginSet::LoadFolder(const std::string &folder)
     for (const std::string &name : names) {
         auto library = std::make_unique<CPluginLibrary>(folder + "\\" + name);
         std::string reason;
-        if (library->Load(reason))
+        if (library->Load(services, reason))
             m_libraries.push_back(std::move(library));
         else
             m_failures.push_back(CLoadFailure{name, reason});
@@ -274,23 +266,17 @@ void CPluginSet::SceneNotify(HostHandle handle, int32_t code) const
 
 CPluginCall::CPluginCall(const char *operation, const std::string *object, const CObjectType *type,
                          const CPluginLibrary *library)
-    : m_operation(operation), m_object(object), m_type(type),
-      m_library(type ? type->m_library : library), m_outer(g_call)
+    : m_operation(operation), m_object(object), m_type(type), m_library(type ? type->m_library : library)
 {
-    g_call = this;
-}
-
-CPluginCall::~CPluginCall()
-{
-    g_call = m_outer;
 }
 
 std::string CPluginCall::Describe()
 {
-    if (!g_call) return "";
-    std::string text = g_call->m_operation;
-    if (g_call->m_object) text += " of " + *g_call->m_object;
-    if (g_call->m_type) text += " (type " + g_call->m_type->m_name + ")";
-    if (g_call->m_library) text += " in " + g_call->m_library->FileName();
+    const CPluginCall *call = CCurrent<CPluginCall>::Get();
+    if (!call) return "";
+    std::string text = call->m_operation;
+    if (call->m_object) text += " of " + *call->m_object;
+    if (call->m_type) text += " (type " + call->m_type->m_name + ")";
+    if (call->m_library) text += " in " + call->m_library->FileName();
     return text;
 }

@@ -10,7 +10,18 @@
 
 #include "host_blocks.h"
 
+#include "current.h"
+
 class CPluginLibrary;
+
+// The host's own services, written into every fresh block before the plug-in
+// sees it.
+class CBlockServices {
+public:
+    virtual ~CBlockServices() = default;
+    virtual void FillObjectTypeBlock(ObjectTypeBlock *block) const = 0;
+    virtual void FillSceneBlock(SceneServicesBlock *block) const = 0;
+};
 
 // Block revisions plughost passes: the newest any of the plug-ins lists; a
 // plug-in compares only the major part.
@@ -59,9 +70,10 @@ public:
     CPluginLibrary(const CPluginLibrary &) = delete;
     CPluginLibrary &operator=(const CPluginLibrary &) = delete;
 
-    // Loads the library and connects every listed interface; false, with the
-    // reason, when it cannot be loaded or is no plug-in.
-    bool Load(std::string &reason);
+    // Loads the library and connects every listed interface, each block
+    // filled with the services first; false, with the reason, when it cannot
+    // be loaded or is no plug-in.
+    bool Load(const CBlockServices &services, std::string &reason);
 
     const std::string &Path() const { return m_path; }
     std::string FileName() const;
@@ -78,7 +90,7 @@ public:
     std::vector<CAuxiliary> m_auxiliaries;
 
 private:
-    void Connect(int index, const InterfaceEntry &entry);
+    void Connect(const CBlockServices &services, int index, const InterfaceEntry &entry);
     void *NewBlock(uint32_t size, int32_t revision);
 
     std::string m_path;
@@ -96,8 +108,9 @@ struct CLoadFailure {
 
 class CPluginSet {
 public:
-    // Loads every *.dll of the folder in name order; a missing folder is an error.
-    void LoadFolder(const std::string &folder);
+    // Loads every *.dll of the folder in name order, their blocks filled with
+    // the services; a missing folder is an error.
+    void LoadFolder(const std::string &folder, const CBlockServices &services);
     // The folder beside plughost.exe.
     static std::string DefaultFolder();
 
@@ -121,12 +134,11 @@ class CPluginCall {
 public:
     CPluginCall(const char *operation, const std::string *object, const CObjectType *type,
                 const CPluginLibrary *library = nullptr);
-    ~CPluginCall();
-    static std::string Describe();  // "fnPrint of Box1 (type Box, box.dll)" or ""
+    static std::string Describe();  // "fnPrint of Box1 (type Box) in box.dll" or ""
 private:
     const char *m_operation;
     const std::string *m_object;
     const CObjectType *m_type;
     const CPluginLibrary *m_library;
-    CPluginCall *m_outer;
+    CCurrent<CPluginCall> m_current{*this};  // last, so that the call is complete while current
 };

@@ -6,8 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "current.h"
 #include "geometry.h"
-#include "host_services.h"
+#include "host_log.h"
 #include "plugin_library.h"
 #include "scene.h"
 
@@ -20,16 +21,16 @@ constexpr double CAMERA_ANGLE = 40;       // horizontal field of view, degrees
 struct CExport {
     std::string m_text;
 };
-CExport *g_export = nullptr;
 
 void __stdcall export_output(HostId fileID, const char *text)
 {
-    g_host.Count(SVC_OUTPUT);
-    if (!g_export || fileID != g_export) {
-        g_host.Warn("output was called outside an export request, or with another fileID; ignored");
+    g_log.Count(SVC_OUTPUT);
+    CExport *current = CCurrent<CExport>::Get();
+    if (!current || fileID != current) {
+        g_log.Warn("output was called outside an export request, or with another fileID; ignored");
         return;
     }
-    if (text) g_export->m_text += text;
+    if (text) current->m_text += text;
 }
 
 std::string number(double v)
@@ -61,7 +62,7 @@ public:
     std::string Run()
     {
         CExport target;
-        g_export = &target;
+        CCurrent<CExport> current(target);
         m_out = &target;
         m_scene.ClearPrinted();
         Header();
@@ -73,7 +74,6 @@ public:
         Phase(PHASE_BEFORE_OBJECTS);
         Objects();
         Phase(PHASE_END);
-        g_export = nullptr;
         return target.m_text;
     }
 

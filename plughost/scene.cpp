@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "current.h"
 #include "host_error.h"
-#include "host_services.h"
+#include "host_log.h"
 #include "plugin_library.h"
 
 namespace {
@@ -24,24 +25,26 @@ struct CStream {
     size_t m_position;
     bool m_overrun;
 };
-CStream *g_stream = nullptr;
 
-bool stream_call_valid(HostId id, void *buffer, int32_t count)
+// The stream of the request in progress, when streamIO may be called with its id.
+CStream *stream_for(HostId id, void *buffer, int32_t count)
 {
-    g_host.Count(SVC_STREAM_IO);
-    if (!g_stream || id != g_stream) {
-        g_host.Warn("streamIO was called outside its fnLoad or fnSave, or with another streamID; ignored");
-        return false;
+    g_log.Count(SVC_STREAM_IO);
+    CStream *stream = CCurrent<CStream>::Get();
+    if (!stream || id != stream) {
+        g_log.Warn("streamIO was called outside its fnLoad or fnSave, or with another streamID; ignored");
+        return nullptr;
     }
-    if (count < 0) g_host.Warn("streamIO was asked for " + std::to_string(count) + " bytes; ignored");
-    return count > 0 && buffer;
+    if (count < 0) g_log.Warn("streamIO was asked for " + std::to_string(count) + " bytes; ignored");
+    return count > 0 && buffer ? stream : nullptr;
 }
 
 // fnLoad's streamIO: the next bytes of the stored data; reading past its end gives zeros.
 void __stdcall stream_read(HostId id, void *buffer, int32_t count)
 {
-    if (!stream_call_valid(id, buffer, count)) return;
-    CStream &stream = *g_stream;
+    CStream *current = stream_for(id, buffer, count);
+    if (!current) return;
+    CStream &stream = *current;
     const size_t wanted = static_cast<size_t>(count);
     const size_t left = stream.m_source->size() - stream.m_position;
     const size_t n = wanted < left ? wanted : left;
@@ -54,17 +57,11 @@ void __stdcall stream_read(HostId id, void *buffer, int32_t count)
 // fnSave's streamIO: appends the bytes.
 void __stdcall stream_write(HostId id, void *buffer, int32_t count)
 {
-    if (!stream_call_valid(id, buffer, count)) return;
+    CStream *stream = stream_for(id, buffer, count);
+    if (!stream) return;
     const uint8_t *bytes = static_cast<const uint8_t *>(buffer);
-    g_stream->m_sink->insert(g_stream->m_sink->end(), bytes, bytes + count);
+    stream->m_sink->insert(stream->m_sink->end(), bytes, bytes + count);
 }
-
-// Makes the stream current for one plug-in request.
-class CStreamScope {
-public:
-    explicit CStreamScope(CStream &stream) { g_stream = &stream; }
-    ~CStreamScope() { g_stream = nullptr; }
-};
 
 std::string escape_percent(const std::string &text)
 {
@@ -80,15 +77,11 @@ std::string describe(const CSceneObject &object)
 
 }  // namespace
 
-CScene::CScene(const CPluginSet &plugins) : m_plugins(plugins)
-{
-    g_host.m_scene = this;
-}
+CScene::CScene(const CPluginSet &plugins) : m_plugins(plugins) {}
 
 CScene::~CScene()
 {
     RemoveAll();
-    if (g_host.m_scene == this) g_host.m_scene = nullptr;
 }
 
 CTexture &CScene::AddTexture(const std::string &name, const std::string &pov)
@@ -162,15 +155,15 @@ void CScene::LoadObject(CSceneObject &object, const std::vector<uint8_t> &data)
     if (!load) throw CHostError(describe(object) + " has stored data, but its type has no fnLoad");
     CStream stream{&object, &data, nullptr, 0, false};
     {
-        CStreamScope scope(stream);
+        CCurrent<CStream> current(stream);
         CPluginCall call("fnLoad", &object.m_name, object.m_type);
         load(object.m_instance, stream_read, &stream, 0);
     }
     if (stream.m_overrun)
-        g_host.Warn(describe(object) + " read past the end of its stored data (" + std::to_string(data.size()) +
+        g_log.Warn(describe(object) + " read past the end of its stored data (" + std::to_string(data.size()) +
                     " bytes); it was given zeros");
     else if (stream.m_position < data.size())
-        g_host.Warn(describe(object) + " read only " + std::to_string(stream.m_position) + " of its " +
+        g_log.Warn(describe(object) + " read only " + std::to_string(stream.m_position) + " of its " +
                     std::to_string(data.size()) + " bytes of stored data");
 }
 
@@ -231,12 +224,12 @@ std::vector<uint8_t> CScene::SaveObject(const CSceneObject &object)
     }
     CStream stream{&object, nullptr, &data, 0, false};
     {
-        CStreamScope scope(stream);
+        CCurrent<CStream> current(stream);
         CPluginCall call("fnSave", &object.m_name, object.m_type);
         block.fnSave(object.m_instance, stream_write, &stream);
     }
     if (announced < 0)
-        g_host.Warn("type " + object.m_type->m_name + " has no fnGetStreamSize: its stored data was not checked");
+        g_log.Warn("type " + object.m_type->m_name + " has no fnGetStreamSize: its stored data was not checked");
     else if (data.size() != static_cast<size_t>(announced))
         throw CHostError(describe(object) + ": fnGetStreamSize announced " + std::to_string(announced) +
                          " bytes but fnSave wrote " + std::to_string(data.size()) + "; the scene was not saved");

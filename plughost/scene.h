@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "current.h"
 #include "host_blocks.h"
 
 struct CObjectType;
@@ -46,8 +47,10 @@ struct CCamera {
 
 class CScene {
 public:
-    explicit CScene(const CPluginSet &plugins);  // becomes the scene the services answer from
-    ~CScene();                                   // removes every object
+    // Becomes the scene in use (CCurrent<CScene>), which the host's services
+    // answer from, until it is destroyed.
+    explicit CScene(const CPluginSet &plugins);
+    ~CScene();  // removes every object
     CScene(const CScene &) = delete;
     CScene &operator=(const CScene &) = delete;
 
@@ -103,4 +106,5 @@ private:
     std::unordered_map<Instance, CSceneObject *> m_byInstance;
     std::unordered_set<std::string> m_names;          // objects and textures
     std::map<const CObjectType *, int> m_counters;    // last number used per type
+    CCurrent<CScene> m_current{*this};                // last: in use once complete
 };

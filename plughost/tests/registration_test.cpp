@@ -72,7 +72,7 @@ TEST_F(HostTest, FnCreateIsCalledAsTheListedRevisionSays)
 TEST(PluginFolder, ReportsFilesThatAreNoPluginsAndLoadsTheRest)
 {
     CPluginSet plugins;
-    plugins.LoadFolder(TestFolder("plugins-mixed"));
+    plugins.LoadFolder(TestFolder("plugins-mixed"), g_host);
     ASSERT_EQ(plugins.m_libraries.size(), 1u);
     EXPECT_EQ(plugins.Types().size(), 3u);
     ASSERT_EQ(plugins.m_failures.size(), 2u);
@@ -86,7 +86,7 @@ TEST(PluginFolder, MissingFolderIsAnError)
 {
     CPluginSet plugins;
     try {
-        plugins.LoadFolder(TestFolder("no-such-folder"));
+        plugins.LoadFolder(TestFolder("no-such-folder"), g_host);
         FAIL() << "no error";
     } catch (const CHostError &error) {
         EXPECT_NE(std::string(error.what()).find("does not exist"), std::string::npos);
@@ -96,7 +96,7 @@ TEST(PluginFolder, MissingFolderIsAnError)
 TEST(PluginFolder, TypesAreFoundByNameOrIdentifier)
 {
     CPluginSet plugins;
-    plugins.LoadFolder(TestFolder("plugins"));
+    plugins.LoadFolder(TestFolder("plugins"), g_host);
     EXPECT_EQ(plugins.FindType("TestUnion", "").m_name, "TestUnion");
     EXPECT_EQ(plugins.FindType("", "74657374626f7831").m_name, "TestBox");
     EXPECT_THROW(plugins.FindType("TestBox", "74657374756e6932"), CHostError);

@@ -94,7 +94,7 @@ TEST_F(ServicesTest, Transforms)
     EXPECT_EQ(std::memcmp(record.scale, expected, sizeof expected), 0);
     EXPECT_NE(m_services->fnGetTransforms(0x7777, &record), 0);
     EXPECT_NE(m_services->fnGetTransforms(m_object->m_handle, nullptr), 0);
-    EXPECT_TRUE(g_host.m_warnings.empty());
+    EXPECT_TRUE(g_log.m_warnings.empty());
     record.version = 0;
     m_services->fnGetTransforms(m_object->m_handle, &record);
     EXPECT_NE(m_err.str().find("not 101"), std::string::npos);
@@ -161,15 +161,15 @@ TEST_F(ServicesTest, ServicesOfTheHostsOwnMeaningAreRecorded)
     EXPECT_EQ(g_host.m_calls[0].m_a, OBJECT_CHANGED_REDRAW);
     EXPECT_EQ(g_host.m_calls[1].m_offset, 148);
     EXPECT_EQ(g_host.m_calls[1].m_b, 2);
-    EXPECT_EQ(g_host.Calls(SVC_INVALIDATE), 1u);
-    EXPECT_EQ(g_host.Calls(SVC_OBJECT_CHANGED), 1u);
+    EXPECT_EQ(g_log.Calls(SVC_INVALIDATE), 1u);
+    EXPECT_EQ(g_log.Calls(SVC_OBJECT_CHANGED), 1u);
 
     // A word of the service area without a meaning here answers 0 and is counted.
     void *word;
     std::memcpy(&word, reinterpret_cast<uint8_t *>(m_services) + 304, sizeof word);
     ASSERT_NE(word, nullptr);
     EXPECT_EQ(reinterpret_cast<int32_t(__stdcall *)()>(word)(), 0);
-    EXPECT_EQ(g_host.m_unnamedCalls[304], 1);
+    EXPECT_EQ(g_log.m_unnamedCalls[304], 1);
 }
 
 // The modeller edits a number field of the current object's panel: the
@@ -180,7 +180,7 @@ TEST_F(ServicesTest, AValueChangeMakesTheObjectCurrentAroundIt)
     ResetPluginLog();
     m_scene->ChangeValue(*m_object, 105, 1);
     EXPECT_EQ(PluginLog(), "current Moved event=1\nvalue Moved 105=1\ncurrent Moved event=2\n");
-    EXPECT_EQ(g_host.Calls(SVC_OBJECT_CHANGED), 1u);
+    EXPECT_EQ(g_log.Calls(SVC_OBJECT_CHANGED), 1u);
 }
 
 TEST_F(ServicesTest, RemovedObjectsAreAnnouncedThenDestroyed)

@@ -76,7 +76,7 @@ TEST_F(HostTest, LoadingGivesThePluginItsDataAndTheDeclareFlag)
     EXPECT_NE(log.find("load TestBox1 version=1 size=3 label=abc\n"), std::string::npos) << log;
     EXPECT_NE(log.find("state TestBox1 keep=fffffffe set=1 -> 1\n"), std::string::npos);
     EXPECT_EQ(log.find("init TestBox1"), std::string::npos);
-    EXPECT_TRUE(g_host.m_warnings.empty());
+    EXPECT_TRUE(g_log.m_warnings.empty());
     const std::string saved = CSceneFile::Save(scene);
     EXPECT_NE(saved.find("\"declare\": true"), std::string::npos);
     EXPECT_EQ(scene.SaveObject(*scene.Objects()[0]), box_data(3, 0, 0, "abc"));
@@ -92,11 +92,12 @@ TEST_F(HostTest, DataShorterOrLongerThanThePluginReadsIsReported)
         {[] { auto d = box_data(1, 0, 0, ""); d.push_back(7); return d; }(), "read only 21 of its 22 bytes"},
     };
     for (const auto &c : cases) {
+        g_log.Reset();
         g_host.Reset();
         CScene scene(m_plugins);
         CSceneFile::Load(scene_with_box(CSceneFile::Encode(c.data)), "test", scene);
-        ASSERT_EQ(g_host.m_warnings.size(), 1u);
-        EXPECT_NE(g_host.m_warnings[0].find(c.warning), std::string::npos) << g_host.m_warnings[0];
+        ASSERT_EQ(g_log.m_warnings.size(), 1u);
+        EXPECT_NE(g_log.m_warnings[0].find(c.warning), std::string::npos) << g_log.m_warnings[0];
     }
 }
 

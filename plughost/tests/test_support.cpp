@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "commands.h"
+#include "files.h"
 
 namespace {
 
@@ -26,10 +26,7 @@ F plugin_function(const char *name)
 
 std::string TestFolder(const std::string &name)
 {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of("\\/")) + "\\" + name;
+    return CFiles::ProgramFolder() + "\\" + name;
 }
 
 std::string ScratchFile(const std::string &name)
@@ -39,20 +36,11 @@ std::string ScratchFile(const std::string &name)
     return folder + "\\" + name;
 }
 
-void WriteText(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+void WriteText(const std::string &path, const std::string &text) { CFiles::Write(path, text); }
 
-std::string ReadText(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+std::string ReadText(const std::string &path) { return CFiles::Exists(path) ? CFiles::Read(path) : ""; }
 
-bool FileExists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::string &path) { return CFiles::Exists(path); }
 
 void RemoveFile(const std::string &path) { DeleteFileA(path.c_str()); }
 

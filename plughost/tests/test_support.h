@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host_log.h"
 #include "host_services.h"
 #include "plugin_library.h"
 #include "scene.h"
@@ -44,12 +45,13 @@ protected:
     void SetUp() override
     {
         ResetPluginLog();
+        g_log.Reset();
         g_host.Reset();
-        g_host.m_err = &m_err;
+        g_log.m_err = &m_err;
         g_host.m_hasBrowseAnswer = false;
-        m_plugins.LoadFolder(TestFolder("plugins"));
+        m_plugins.LoadFolder(TestFolder("plugins"), g_host);
     }
-    void TearDown() override { g_host.m_err = nullptr; }
+    void TearDown() override { g_log.m_err = nullptr; }
 
     const CObjectType &Type(const std::string &name) const { return m_plugins.FindType(name, ""); }
     // A new object (fnCreate, fnInit) with the prototype's name and transforms.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host_services.h"
 #include "plugin_library.h"
 #include "pov_export.h"
 #include "scene.h"
@@ -83,7 +84,7 @@ int main()
     }
     logging(0);
     CPluginSet plugins;
-    plugins.LoadFolder(plugins_folder);
+    plugins.LoadFolder(plugins_folder, g_host);
     measure(plugins, 1000);  // warms the allocator and the caches
     const Figures small = measure(plugins, 1000);
     const Figures large = measure(plugins, 10000);

@@ -1,0 +1,87 @@
+// Files and paths.
+#include "files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "host_error.h"
+
+namespace {
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+size_t last_slash(const std::string &path) { return path.find_last_of("\\/"); }
+
+}  // namespace
+
+std::string CFiles::Read(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw CHostError("cannot read " + path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void CFiles::Write(const std::string &path, const std::string &data)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file || !file.write(data.data(), static_cast<std::streamsize>(data.size())) || !file.flush())
+        throw CHostError("cannot write " + path);
+}
+
+bool CFiles::Exists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool CFiles::IsFolder(const std::string &path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string CFiles::FileName(const std::string &path)
+{
+    const size_t slash = last_slash(path);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string CFiles::Folder(const std::string &path)
+{
+    const size_t slash = last_slash(path);
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string CFiles::ReplaceExtension(const std::string &path, const std::string &extension)
+{
+    const size_t slash = last_slash(path);
+    const size_t dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? path.substr(0, dot) : path) + extension;
+}
+
+bool CFiles::EndsWith(const std::string &name, const std::string &ending)
+{
+    return name.size() >= ending.size() && lower(name.substr(name.size() - ending.size())) == lower(ending);
+}
+
+bool CFiles::SameName(const std::string &a, const std::string &b)
+{
+    return lower(a) == lower(b);
+}
+
+std::string CFiles::ProgramFolder()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return Folder(path);
+}

@@ -1,0 +1,29 @@
+// Files and paths as plughost uses them: whole files read and written as
+// bytes, and Windows paths, whose parts may be divided by either slash and
+// whose names compare in any case.
+#pragma once
+
+#include <string>
+
+class CFiles {
+public:
+    // The whole file; CHostError when it cannot be read.
+    static std::string Read(const std::string &path);
+    // Replaces the file with data; CHostError when that fails.
+    static void Write(const std::string &path, const std::string &data);
+    static bool Exists(const std::string &path);
+    static bool IsFolder(const std::string &path);
+
+    // The name after the last slash (the whole path when there is none).
+    static std::string FileName(const std::string &path);
+    // What comes before the last slash; "." when there is none.
+    static std::string Folder(const std::string &path);
+    // The path with its extension (if the name has one) replaced.
+    static std::string ReplaceExtension(const std::string &path, const std::string &extension);
+    // Whether name ends with ending, in any case.
+    static bool EndsWith(const std::string &name, const std::string &ending);
+    // Whether two names are the same, in any case.
+    static bool SameName(const std::string &a, const std::string &b);
+    // The folder of plughost.exe.
+    static std::string ProgramFolder();
+};

@@ -1,0 +1,34 @@
+// Warnings and service counts.
+#include "host_log.h"
+
+#include <algorithm>
+#include <ostream>
+
+CHostLog g_log;
+
+void CHostLog::Warn(const std::string &text)
+{
+    if (!m_warned.insert(text).second) return;
+    m_warnings.push_back(text);
+    if (m_err) *m_err << "plughost: warning: " << text << "\n";
+}
+
+void CHostLog::WriteStats(std::ostream &out) const
+{
+    static const char *const names[] = {
+        "fnGetAttributes", "fnGetObjectAttributes", "fnOpenList", "fnGetListItem", "fnCloseList",
+        "fnGetTransforms", "fnObjectChanged", "fnInvalidate", "fnBrowseFile", "fnHostService148",
+        "fnHostService164", "fnHostService168", "output", "streamIO", "addVertexEdge",
+        "SetMeshSizes", "BeginFaces", "SetVertices", "SetNormals", "SetEdges", "AddFace"};
+    static_assert(sizeof names / sizeof names[0] == SERVICE_COUNT, "a name for every counted service");
+    for (int i = 0; i < SERVICE_COUNT; ++i) out << "stats: " << names[i] << " " << m_serviceCalls[i] << "\n";
+    for (const auto &word : m_unnamedCalls) out << "stats: service" << word.first << " " << word.second << "\n";
+}
+
+void CHostLog::Reset()
+{
+    std::fill(std::begin(m_serviceCalls), std::end(m_serviceCalls), 0);
+    m_unnamedCalls.clear();
+    m_warnings.clear();
+    m_warned.clear();
+}

@@ -1,0 +1,112 @@
+// Reading the command line.
+#include "options.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+const char *const PLUGHOST_USAGE =
+    "usage: plughost [options] COMMAND ...\n"
+    "commands:\n"
+    "  info                    the plug-ins, their interfaces and object types\n"
+    "  new SCENE TYPE...       a scene with one new object of each type (by name or identifier);\n"
+    "                          with --count N, N of each, in a grid\n"
+    "  save SCENE [-o FILE]    load a scene and save it again (after --value changes)\n"
+    "  export SCENE [-o FILE]  the scene as POV-Ray text (default: SCENE with .pov)\n"
+    "  views SCENE [-o FILE]   top, front, side and three-quarter views as SVG (default: SCENE with\n"
+    "                          .views.svg); a FILE ending in .png, or --png, gives a PNG\n"
+    "  render SCENE [-o FILE]  export and render with POV-Ray (on Linux: scripts/plughost render)\n"
+    "  roundtrip SCENE         save, load, save: the stored data must come back unchanged\n"
+    "options:\n"
+    "  --plugins DIR           plug-in folder (default: the folder of plughost.exe)\n"
+    "  --browse FILE           what fnBrowseFile answers (default: the scene's \"browse\", else it refuses)\n"
+    "  --value [OBJECT:]ID=V   after loading, set numeric control ID of OBJECT (default: of every\n"
+    "                          object) to V through fnValueChanged; may be repeated\n"
+    "  --interactive           leave message boxes to the user (default: print them and close them)\n"
+    "  --png                   views: also write a PNG\n"
+    "  --width N, --height N   picture size: the export's camera shape, render's picture (640 x 480)\n"
+    "  --force                 new: replace an existing scene file\n"
+    "  --count N               new: N objects of each type (1 to 100000), laid out in a grid\n"
+    "  --stats                 at the end, how often each host service was called\n"
+    "  -o FILE                 where the command writes\n";
+
+namespace {
+
+int picture_size(const std::string &text)
+{
+    char *end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || n < 16 || n > 8192) throw CUsageError("a picture size must be 16 to 8192, not " + text);
+    return static_cast<int>(n);
+}
+
+int object_count(const std::string &text)
+{
+    char *end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || n < 1 || n > MAX_COUNT)
+        throw CUsageError("--count must be 1 to " + std::to_string(MAX_COUNT) + ", not " + text);
+    return static_cast<int>(n);
+}
+
+CValueSetting value_setting(const std::string &text)
+{
+    CValueSetting setting;
+    const size_t equals = text.find('=');
+    const size_t colon = text.rfind(':', equals);
+    std::string id = text.substr(0, equals);
+    if (colon != std::string::npos && equals != std::string::npos) {
+        setting.m_object = text.substr(0, colon);
+        id = text.substr(colon + 1, equals - colon - 1);
+    }
+    char *idEnd = nullptr, *valueEnd = nullptr;
+    const std::string value = equals == std::string::npos ? "" : text.substr(equals + 1);
+    setting.m_id = static_cast<int32_t>(std::strtol(id.c_str(), &idEnd, 10));
+    setting.m_value = std::strtod(value.c_str(), &valueEnd);
+    if (id.empty() || *idEnd || value.empty() || *valueEnd)
+        throw CUsageError("--value wants [OBJECT:]ID=VALUE, such as 101=0.5 or Box1:101=0.5, not " + text);
+    return setting;
+}
+
+struct COptionSpec {
+    const char *m_name;
+    bool m_takesValue;
+    void (*m_apply)(COptions &, const std::string &);
+};
+
+const COptionSpec kOptions[] = {
+    {"--plugins", true, [](COptions &o, const std::string &v) { o.m_plugins = v; }},
+    {"-o", true, [](COptions &o, const std::string &v) { o.m_output = v; }},
+    {"--output", true, [](COptions &o, const std::string &v) { o.m_output = v; }},
+    {"--browse", true, [](COptions &o, const std::string &v) { o.m_hasBrowse = true, o.m_browse = v; }},
+    {"--value", true, [](COptions &o, const std::string &v) { o.m_values.push_back(value_setting(v)); }},
+    {"--width", true, [](COptions &o, const std::string &v) { o.m_width = picture_size(v); }},
+    {"--height", true, [](COptions &o, const std::string &v) { o.m_height = picture_size(v); }},
+    {"--count", true, [](COptions &o, const std::string &v) { o.m_count = object_count(v); }},
+    {"--stats", false, [](COptions &o, const std::string &) { o.m_stats = true; }},
+    {"--interactive", false, [](COptions &o, const std::string &) { o.m_interactive = true; }},
+    {"--png", false, [](COptions &o, const std::string &) { o.m_png = true; }},
+    {"--force", false, [](COptions &o, const std::string &) { o.m_force = true; }},
+};
+
+}  // namespace
+
+COptions COptions::Parse(const std::vector<std::string> &args)
+{
+    COptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg.size() > 1 && arg[0] == '-') {
+            const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                           [&](const COptionSpec &s) { return arg == s.m_name; });
+            if (spec == std::end(kOptions)) throw CUsageError("unknown option " + arg);
+            if (spec->m_takesValue && i + 1 >= args.size()) throw CUsageError(arg + " needs a value");
+            spec->m_apply(options, spec->m_takesValue ? args[++i] : std::string());
+        } else if (options.m_command.empty()) {
+            options.m_command = arg;
+        } else {
+            options.m_arguments.push_back(arg);
+        }
+    }
+    return options;
+}

@@ -1,0 +1,47 @@
+// plughost's command line: the options and arguments of one run, read from
+// the words of the command line, and the usage text shown with a mistake.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host_error.h"
+
+extern const char *const PLUGHOST_USAGE;
+
+// A mistake on the command line: the usage follows the message.
+class CUsageError : public CHostError {
+public:
+    using CHostError::CHostError;
+};
+
+// --value [OBJECT:]ID=VALUE
+struct CValueSetting {
+    std::string m_object;  // empty: every object
+    int32_t m_id = 0;
+    double m_value = 0;
+};
+
+struct COptions {
+    std::string m_command;
+    std::vector<std::string> m_arguments;
+    std::string m_plugins;
+    std::string m_output;
+    bool m_interactive = false;
+    bool m_png = false;
+    bool m_force = false;
+    bool m_hasBrowse = false;
+    std::string m_browse;
+    std::vector<CValueSetting> m_values;
+    int m_width = 640;
+    int m_height = 480;
+    int m_count = 0;  // new: objects of each type; 0: one, in a row
+    bool m_stats = false;
+
+    // The options of a command line (without the program name); CUsageError
+    // for an unknown option, a missing or a bad value.
+    static COptions Parse(const std::vector<std::string> &args);
+};
+
+constexpr long MAX_COUNT = 100000;  // new --count: ten times the largest scenes we measure
