@@ -1,0 +1,119 @@
+// CPluginApp and the library's two exports.
+#include "framework/plugin_app.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "classlib/resources.h"
+#include "framework/fixed_field.h"
+#include "framework/host_guard.h"
+#include "framework/plugin_interface.h"
+
+CPluginApp::CPluginApp(int32_t infoVersion) : CWinApp(nullptr), m_nInfoVersion(infoVersion) {}
+
+CPluginApp::~CPluginApp()
+{
+    std::free(m_pInfo);
+    m_pInfo = nullptr;
+    for (int i = 0; i < m_interfaces.GetSize(); ++i) delete m_interfaces.GetAt(i);
+    m_interfaces.RemoveAll();
+}
+
+int CPluginApp::FillInfo(PluginInfo *)
+{
+    return 0;
+}
+
+int CPluginApp::GetInterfaceCount()
+{
+    return m_interfaces.GetSize();
+}
+
+int CPluginApp::FillInterface(int index, void *block)
+{
+    CPluginInterface *iface = GetInterface(index);
+    return iface ? iface->Connect(block) : PR_BAD_INDEX;
+}
+
+// A fresh block on every call; only the latest is kept.
+int CPluginApp::BuildInfo(PluginInfo **out)
+{
+    const int n = GetInterfaceCount();
+    auto *info = static_cast<PluginInfo *>(std::calloc(1, plugin_info_size(static_cast<size_t>(n))));
+    if (!info) return 0;
+    std::free(m_pInfo);
+    m_pInfo = info;
+    info->infoVersion = m_nInfoVersion;
+    *out = info;
+    info->interfaceCount = n;
+    for (int i = 0; i < n; ++i) {
+        info->interfaces[i].type = GetInterfaceType(i);
+        info->interfaces[i].version = GetInterfaceVersion(i);
+    }
+    return FillInfo(info);
+}
+
+void CPluginApp::AddInterface(CPluginInterface *iface)
+{
+    m_interfaces.Add(iface);
+}
+
+CPluginInterface *CPluginApp::GetInterface(int index)
+{
+    if (index < 0 || index >= GetInterfaceCount()) return nullptr;
+    return static_cast<CPluginInterface *>(m_interfaces.GetAt(index));
+}
+
+int32_t CPluginApp::GetInterfaceType(int index)
+{
+    CPluginInterface *iface = GetInterface(index);
+    return iface ? iface->m_type : PR_BAD_INDEX;
+}
+
+int32_t CPluginApp::GetInterfaceVersion(int index)
+{
+    CPluginInterface *iface = GetInterface(index);
+    return iface ? iface->m_version : PR_BAD_INDEX;
+}
+
+int FillInfoTexts(PluginInfo *info, const CPluginTexts &texts)
+{
+    struct Field {
+        char *field;
+        size_t width;
+        const char *text;
+    } fields[] = {
+        {info->name, sizeof info->name, texts.name},
+        {info->copyright, sizeof info->copyright, texts.copyright},
+        {info->email, sizeof info->email, texts.email},
+        {info->url, sizeof info->url, texts.url},
+        {info->description, sizeof info->description, texts.description},
+    };
+    for (const Field &f : fields) CopyToField(f.field, f.width, f.text);
+    info->icon = LoadIconResource(texts.iconId);
+    return 1;
+}
+
+namespace {
+
+CPluginApp *current_plugin_app()
+{
+    return static_cast<CPluginApp *>(GetCurrentApp());
+}
+
+}  // namespace
+
+extern "C" int32_t __cdecl GetDLLInfo(PluginInfo **out)
+{
+    CPluginApp *app = current_plugin_app();
+    if (!app || !out) return 0;
+    return Guarded<int32_t>(0, [&] { return app->BuildInfo(out); });
+}
+
+extern "C" int32_t __cdecl GetInterfaceFunctions(int32_t index, void *block)
+{
+    if (!block) return PR_MISSING_BLOCK;
+    CPluginApp *app = current_plugin_app();
+    if (!app || index < 0 || index >= app->GetInterfaceCount()) return PR_BAD_INDEX;
+    return Guarded<int32_t>(PR_MISSING_BLOCK, [&] { return app->FillInterface(index, block); });
+}
