@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int32_t INFO_VERSION = 1104;
-
 const CPluginTexts kTexts = {
     "Annex",
     "Copyright (c) 2026 the Moray plug-ins authors",
@@ -22,7 +20,7 @@ const CPluginTexts kTexts = {
 // The application of the Annex library.
 class CAnnexApp : public CPluginApp {
 public:
-    CAnnexApp() : CPluginApp(INFO_VERSION) {}
+    CAnnexApp() : CPluginApp(INFO_VERSION_ANNEX) {}
 
     int FillInfo(PluginInfo *info) override { return FillInfoTexts(info, kTexts); }
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint32_t WIREFRAME_MARKER = 0x8FFFFFFE;
-
 // Segments as (start vertex, end vertex).
 const int kSegments[12][2] = {
     {0, 1}, {0, 3}, {1, 2}, {3, 2}, {4, 5}, {4, 7}, {5, 6}, {7, 6}, {0, 4}, {1, 5}, {3, 7}, {2, 6},
@@ -40,8 +38,8 @@ void CAnnexObject::Vertices(double vertices[8][3]) const
 
 int CAnnexObject::GetWireframeInfo(int32_t *a, int32_t *b)
 {
-    if (a) *a = static_cast<int32_t>(WIREFRAME_MARKER);
-    if (b) *b = static_cast<int32_t>(WIREFRAME_MARKER);
+    if (a) *a = WIREFRAME_INFO_ANNEX;
+    if (b) *b = WIREFRAME_INFO_ANNEX;
     return 0;
 }
 

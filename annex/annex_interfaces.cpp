@@ -7,17 +7,13 @@
 
 namespace {
 
-constexpr int32_t OBJECT_TYPE_REVISION = 113;
-constexpr int32_t SCENE_REVISION = 210;
-constexpr int32_t AUXILIARY_REVISION = 100;
-constexpr int32_t TYPE_FLAGS = 0x101F;
 const uint8_t kTypeId[8] = {0xb9, 0xeb, 0x41, 0x53, 0x33, 0x14, 0xa3, 0x45};
 const uint8_t kSceneId[8] = {0x12, 0x21, 0x9a, 0x53, 0x33, 0x15, 0x40, 0xdc};
 const uint8_t kAuxId[8] = {0x12, 0x50, 0x4b, 0x53, 0x33, 0x15, 0x4c, 0x64};
 
 }  // namespace
 
-CAnnexTypeInterface::CAnnexTypeInterface() : CObjectTypeInterface(OBJECT_TYPE_REVISION, kTypeId) {}
+CAnnexTypeInterface::CAnnexTypeInterface() : CObjectTypeInterface(REVISION_OBJECT_TYPE_ANNEX, kTypeId) {}
 
 int CAnnexTypeInterface::CopyObject(CPluginObject *destination, CPluginObject *source)
 {
@@ -29,7 +25,7 @@ int CAnnexTypeInterface::GetPanelTemplateId() { return IDD_ANNEX_PANEL; }
 int CAnnexTypeInterface::GetBitmapId() { return IDB_ANNEX; }
 const char *CAnnexTypeInterface::GetTypeName() { return "Annex"; }
 const char *CAnnexTypeInterface::GetNamePattern() { return "Annex%d"; }
-int32_t CAnnexTypeInterface::GetTypeFlags() { return TYPE_FLAGS; }
+int32_t CAnnexTypeInterface::GetTypeFlags() { return TYPE_FLAGS_ANNEX; }
 
 CPluginObject *CAnnexTypeInterface::NewObject(ObjectTypeBlock *typeBlock)
 {
@@ -41,11 +37,11 @@ CPluginPanel *CAnnexTypeInterface::NewPanel()
     return new CAnnexPanel();
 }
 
-CAnnexSceneInterface::CAnnexSceneInterface() : CSceneInterface(SCENE_REVISION, kSceneId) {}
+CAnnexSceneInterface::CAnnexSceneInterface() : CSceneInterface(REVISION_SCENE_ANNEX, kSceneId) {}
 
 int CAnnexSceneInterface::OnSceneNotify(HostHandle handle, int32_t code)
 {
     return PassRemovalToObjectType(handle, code);
 }
 
-CAnnexAuxInterface::CAnnexAuxInterface() : CObjectAuxInterface(AUXILIARY_REVISION, kAuxId) {}
+CAnnexAuxInterface::CAnnexAuxInterface() : CObjectAuxInterface(REVISION_AUXILIARY_ANNEX, kAuxId) {}

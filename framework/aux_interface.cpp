@@ -108,7 +108,7 @@ CObjectAuxInterface::~CObjectAuxInterface()
 
 int CObjectAuxInterface::Connect(void *block)
 {
-    const int result = Accept(block, AUXILIARY_BLOCK_MIN, 1);
+    const int result = Accept(block, AUXILIARY_BLOCK_MIN, AUXILIARY_MAJOR);
     if (result != PR_OK) return result;
     AuxiliaryBlock *aux = static_cast<AuxiliaryBlock *>(block);
     if (m_pObjectType && m_pObjectType->m_pId)

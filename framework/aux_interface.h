@@ -9,6 +9,9 @@
 
 class CObjectTypeInterface;
 
+// Major revision of the auxiliary block the framework speaks.
+constexpr int32_t AUXILIARY_MAJOR = 1;
+
 // Base of a plug-in's auxiliary interface (interface type 8).
 class CObjectAuxInterface : public CPluginInterface {
 public:

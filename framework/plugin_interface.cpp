@@ -18,7 +18,7 @@ int CPluginInterface::Accept(void *block, uint32_t minSize, int32_t major)
     if (!block || !m_pId) return PR_MISSING_BLOCK;
     BlockHead *head = static_cast<BlockHead *>(block);
     if (head->size < minSize) return PR_BLOCK_TOO_SMALL;
-    if (head->version / 100 != major) return PR_WRONG_VERSION;
+    if (major_revision(head->version) != major) return PR_WRONG_VERSION;
     m_pBlock = block;
     std::memcpy(head->identifier, m_pId, sizeof head->identifier);
     return PR_OK;

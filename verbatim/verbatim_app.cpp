@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int32_t INFO_VERSION = 1103;
-
 const CPluginTexts kTexts = {
     "Verbatim",
     "Copyright (c) 2026 the Moray plug-ins authors",
@@ -22,7 +20,7 @@ const CPluginTexts kTexts = {
 // The application of the Verbatim library.
 class CVerbatimApp : public CPluginApp {
 public:
-    CVerbatimApp() : CPluginApp(INFO_VERSION) {}
+    CVerbatimApp() : CPluginApp(INFO_VERSION_VERBATIM) {}
 
     int FillInfo(PluginInfo *info) override { return FillInfoTexts(info, kTexts); }
 

@@ -3,26 +3,18 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr int32_t RECORD_REVISION = 103;
-constexpr int32_t EXTENSION_REVISION = 106;
-constexpr int32_t THIRD_RECORD_SIZE = 6168;
-
-}  // namespace
-
 CVerbatimAttributes::CVerbatimAttributes(bool withThirdRecord)
 {
     std::memset(&m_record, 0, sizeof m_record);
     std::memset(&m_extension, 0, sizeof m_extension);
     m_record.size = sizeof m_record;
-    m_record.version = RECORD_REVISION;
+    m_record.version = ATTRIBUTE_RECORD_VERSION_VERBATIM;
     m_record.extension = &m_extension;
     m_extension.size = sizeof m_extension;
-    m_extension.version = EXTENSION_REVISION;
+    m_extension.version = ATTRIBUTE_EXTENSION_VERSION_VERBATIM;
     if (!withThirdRecord) return;
     m_third.assign(THIRD_RECORD_SIZE, 0);
-    const int32_t head[2] = {THIRD_RECORD_SIZE, RECORD_REVISION};
+    const int32_t head[2] = {THIRD_RECORD_SIZE, THIRD_RECORD_VERSION};
     std::memcpy(m_third.data(), head, sizeof head);
     m_record.thirdRecord = m_third.data();
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t OBJECT_TYPE_REVISION = 112;
-constexpr int32_t SCENE_REVISION = 204;
 const uint8_t kTypeId[8] = {0xf0, 0xb6, 0xb1, 0x4d, 0x9c, 0xae, 0x89, 0x41};
 const uint8_t kSceneId[8] = {0xed, 0x82, 0x0e, 0x4d, 0x9c, 0xae, 0x77, 0x83};
 
@@ -34,7 +32,7 @@ CVerbatimObject *as_verbatim(CPluginObject *object)
 
 }  // namespace
 
-CVerbatimTypeInterface::CVerbatimTypeInterface() : CObjectTypeInterface(OBJECT_TYPE_REVISION, kTypeId) {}
+CVerbatimTypeInterface::CVerbatimTypeInterface() : CObjectTypeInterface(REVISION_OBJECT_TYPE_VERBATIM, kTypeId) {}
 
 int CVerbatimTypeInterface::CopyObject(CPluginObject *destination, CPluginObject *source)
 {
@@ -46,7 +44,7 @@ int CVerbatimTypeInterface::GetPanelTemplateId() { return IDD_VERBATIM_PANEL; }
 int CVerbatimTypeInterface::GetBitmapId() { return IDB_VERBATIM; }
 const char *CVerbatimTypeInterface::GetTypeName() { return "Verbatim"; }
 const char *CVerbatimTypeInterface::GetNamePattern() { return "Verbatim%03d"; }
-int32_t CVerbatimTypeInterface::GetTypeFlags() { return 0; }
+int32_t CVerbatimTypeInterface::GetTypeFlags() { return TYPE_FLAGS_VERBATIM; }
 
 CPluginObject *CVerbatimTypeInterface::NewObject(ObjectTypeBlock *typeBlock)
 {
@@ -71,7 +69,7 @@ void CVerbatimTypeInterface::OnObjectRemoved(HostHandle handle)
         m_instances.RemoveValue(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(attributes.PluginInstance())));
 }
 
-CVerbatimSceneInterface::CVerbatimSceneInterface() : CSceneInterface(SCENE_REVISION, kSceneId) {}
+CVerbatimSceneInterface::CVerbatimSceneInterface() : CSceneInterface(REVISION_SCENE_VERBATIM, kSceneId) {}
 
 int CVerbatimSceneInterface::OnSceneNotify(HostHandle handle, int32_t code)
 {

@@ -1,0 +1,233 @@
+// The framework's own behaviour, through the test plug-in (testapp): the
+// library start-up, the counting mode of the stream helpers, Emit, the
+// read helpers against damaged data, the host-service wrappers, the state
+// word, the panel cache, and the guard that keeps exceptions inside.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "test_host.h"
+
+namespace {
+
+int env_count(const char *name)
+{
+    char value[16] = {};
+    GetEnvironmentVariableA(name, value, sizeof value);
+    return std::atoi(value);
+}
+
+// The test plug-in, connected; one per test.
+class Framework : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_record.Reset();
+        ASSERT_TRUE(m_plugin.Loaded());
+        PluginInfo *info = nullptr;
+        ASSERT_EQ(m_plugin.GetDLLInfo(&info), 1);
+        m_type = m_plugin.ObjectType(0);
+        m_scene = m_plugin.Scene(1, 204);
+        ASSERT_NE(m_type, nullptr);
+        ASSERT_NE(m_scene, nullptr);
+    }
+
+    Instance Create()
+    {
+        Instance object = reinterpret_cast<CreateFn1>(m_type->fnCreate)(m_type);
+        if (object) m_type->fnInit(object);
+        return object;
+    }
+
+    CTestPlugin m_plugin{"testapp.dll"};
+    ObjectTypeBlock *m_type = nullptr;
+    SceneServicesBlock *m_scene = nullptr;
+};
+
+TEST(Startup, FailingInitInstanceRunsExitInstanceOnceAndFailsTheLoad)
+{
+    const int before = env_count("TESTAPP_EXITS");
+    CTestPlugin refusing("testapp_refuse.dll");
+    EXPECT_FALSE(refusing.Loaded());
+    EXPECT_EQ(env_count("TESTAPP_EXITS"), before + 1);
+}
+
+TEST(Startup, UnloadRunsExitInstanceOnce)
+{
+    const int before = env_count("TESTAPP_EXITS");
+    {
+        CTestPlugin plugin("testapp_unload.dll");
+        ASSERT_TRUE(plugin.Loaded());
+        PluginInfo *info = nullptr;
+        EXPECT_EQ(plugin.GetDLLInfo(&info), 1);
+        EXPECT_EQ(env_count("TESTAPP_EXITS"), before);
+    }
+    EXPECT_EQ(env_count("TESTAPP_EXITS"), before + 1);
+}
+
+TEST_F(Framework, TypeNameIsCutToItsField)
+{
+    EXPECT_EQ(std::string(m_type->head.typeName), std::string("A type name longer than the thirty-two").substr(0, 31));
+}
+
+TEST_F(Framework, CountingModeSumsTheWritesAndCallsNoStream)
+{
+    Instance object = Create();
+    EXPECT_EQ(m_type->fnGetStreamSize(object), 27);  // byte + int + double + 4 + 10 characters
+    EXPECT_EQ(g_record.m_streamCalls, 0);
+    // Back in writing mode: the save writes what was counted.
+    EXPECT_EQ(Hex(SaveObject(m_type, object)),
+              "07 fe ff ff ff 00 00 00 00 00 00 e0 3f 0a 00 00 00 30 31 32 33 34 35 36 37 38 39");
+    m_type->fnDestroy(object);
+}
+
+TEST_F(Framework, StoredStringLengthsFromDamagedData)
+{
+    const struct {
+        const char *length;   // the stored length word
+        const char *text;     // the text after loading
+        size_t consumed;      // bytes the load asked for
+    } cases[] = {
+        {"03 00 00 00", "abc", 1 + 4 + 8 + 4 + 3},
+        {"00 00 00 00", "0123456789", 1 + 4 + 8 + 4},
+        {"ff ff ff ff", "0123456789", 1 + 4 + 8 + 4},
+        {"00 00 00 80", "0123456789", 1 + 4 + 8 + 4},
+        {"01 00 00 01", "0123456789", 1 + 4 + 8 + 4},  // 16 MiB + 1: beyond the limit
+        {"ff ff ff 7f", "0123456789", 1 + 4 + 8 + 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        Instance object = Create();
+        LoadObject(m_type, object, Bytes(std::string("09 01 00 00 00 00 00 00 00 00 00 f0 3f ") + c.length +
+                                         " 61 62 63"));
+        EXPECT_EQ(g_record.m_readAt, c.consumed);
+        const std::vector<uint8_t> saved = SaveObject(m_type, object);
+        ASSERT_GE(saved.size(), 17u);
+        EXPECT_EQ(std::string(saved.begin() + 17, saved.end()), c.text);
+        m_type->fnDestroy(object);
+    }
+}
+
+TEST_F(Framework, EmitHandsLongLinesOverWhole)
+{
+    Instance object = Create();
+    for (size_t length : {size_t(1), size_t(2040), size_t(2043), size_t(2044), size_t(5000)}) {
+        const std::string name(length, 'n');
+        g_record.m_outputCalls = 0;
+        EXPECT_EQ(PrintObject(m_type, object, name.c_str()), name + "|42\n") << length;
+        EXPECT_EQ(g_record.m_outputCalls, 1);
+    }
+    m_type->fnDestroy(object);
+}
+
+TEST_F(Framework, ExceptionsStayInsideAndTheRequestIsUndone)
+{
+    Instance object = Create();
+    int32_t result = -1;
+    EXPECT_EQ(PrintObject(m_type, object, "throw", &result), "");
+    EXPECT_EQ(result, 0);
+    // The writer of the failed print is gone: output outside a request reaches nobody.
+    g_record.m_outputCalls = 0;
+    EXPECT_EQ(m_type->fnNotify(object, 1), 0);
+    EXPECT_EQ(g_record.m_outputCalls, 0);
+    MeshBuilderRecord builder = HostMeshBuilder();
+    EXPECT_EQ(m_type->fnBuildMesh(object, 0, &builder), 0);
+    m_type->fnBuildLazyWireframe(object, nullptr, HostAddVertexEdge);
+    m_type->fnDestroy(object);
+}
+
+TEST_F(Framework, ChangeStateKeepsAndSets)
+{
+    const struct {
+        uint32_t keep, set;
+        int32_t result;
+    } steps[] = {{0, 1, 1}, {0xFFFFFFFF, 8, 9}, {0xFFFFFFF7, 0, 1}, {0, 0, 0}, {0xFFFFFFFF, 0x80000000u, INT32_MIN}};
+    Instance object = Create();
+    for (const auto &s : steps) EXPECT_EQ(m_type->fnChangeState(object, s.keep, s.set), s.result);
+    m_type->fnChangeState(object, 0, 0);
+    EXPECT_EQ(m_type->fnPostPrint(object, nullptr, HostOutput), 0);
+    EXPECT_EQ(m_type->fnChangeState(object, 0xFFFFFFFF, 0), 8);
+    m_type->fnDestroy(object);
+}
+
+TEST_F(Framework, RefusedObjectIsDeletedAndTheHostGetsNull)
+{
+    const int destroyed = env_count("TESTAPP_DESTROYED");
+    SetEnvironmentVariableA("TESTAPP_REFUSE_OBJECT", "1");
+    Instance object = reinterpret_cast<CreateFn1>(m_type->fnCreate)(m_type);
+    SetEnvironmentVariableA("TESTAPP_REFUSE_OBJECT", nullptr);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(env_count("TESTAPP_DESTROYED"), destroyed + 1);
+    m_type->fnDestroy(nullptr);
+    EXPECT_EQ(env_count("TESTAPP_DESTROYED"), destroyed + 1);
+}
+
+TEST_F(Framework, TextureNameOfAClassWithoutTextures)
+{
+    Instance object = Create();
+    char name[64] = "unchanged";
+    EXPECT_EQ(m_type->fnGetTextureName(object, 0, name), -30);
+    EXPECT_STREQ(name, "unchanged");
+    m_type->fnDestroy(object);
+}
+
+// A window of our own to stand for the host's panel area.
+HWND host_window()
+{
+    return CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPED, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+}
+
+HWND panel_window(HWND parent)
+{
+    return FindWindowExA(parent, nullptr, MAKEINTATOM(32770), nullptr);
+}
+
+TEST_F(Framework, PanelRequestsBeforeAnyPanelAnswerZeroAndTouchNoObject)
+{
+    Instance object = Create();
+    EXPECT_EQ(m_type->fnValueChanged(object, 3, 1.0), 0);  // control 3 would ask the host for a redraw
+    EXPECT_EQ(g_record.m_objectChanged, 0);
+    ControlInfoRecord info;
+    EXPECT_EQ(m_type->fnGetControlInfo(object, 7, &info), 0);
+    EXPECT_EQ(m_type->fnAttachPanel(object), 0);
+    EXPECT_EQ(m_type->fnFreePanel(nullptr), 0);
+    m_type->fnDestroy(object);
+}
+
+TEST_F(Framework, OnePanelPerLibraryUntilTheHostFreesIt)
+{
+    HWND first = host_window(), second = host_window();
+    void *panel = m_type->fnCreatePanel(first);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel_window(first), nullptr);
+    EXPECT_EQ(m_type->fnCreatePanel(second), panel);
+    EXPECT_EQ(panel_window(second), nullptr);
+
+    // With a panel, value changes reach the object and through it the host.
+    Instance object = Create();
+    EXPECT_EQ(m_type->fnAttachPanel(object), 0);
+    const struct {
+        int32_t id;
+        double value;
+        int32_t result;
+    } changes[] = {{1, 0, -6}, {2, 0, -6}, {3, 0, 0}, {4, 0, 0}, {9, 23, 23}};
+    for (const auto &c : changes) EXPECT_EQ(m_type->fnValueChanged(object, c.id, c.value), c.result) << c.id;
+    EXPECT_EQ(g_record.m_objectChanged, 1);
+    ControlInfoRecord info;
+    EXPECT_EQ(m_type->fnGetControlInfo(object, 7, &info), 1);
+    EXPECT_EQ(m_type->fnGetControlInfo(object, 8, &info), 0);
+
+    EXPECT_EQ(m_type->fnFreePanel(panel), 0);
+    EXPECT_EQ(panel_window(first), nullptr);
+    EXPECT_EQ(m_type->fnValueChanged(object, 9, 23), 0);
+    void *again = m_type->fnCreatePanel(second);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(panel_window(second), nullptr);
+    EXPECT_EQ(m_type->fnFreePanel(again), 0);
+    m_type->fnDestroy(object);
+    DestroyWindow(first);
+    DestroyWindow(second);
+}
+
+}  // namespace
