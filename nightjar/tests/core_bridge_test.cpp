@@ -443,7 +443,7 @@ TEST_F(Bridge, SaveWritesWhatTheSizeAnnouncedAndLoadReadsItBack)
     Ops().fnLoad(b, HostRead, STREAM_ID, 0);
     EXPECT_EQ(m_host.readAt, m_host.stored.size());
     Bind("b", b);
-    EXPECT_EQ(Eval("return b.flag, b.n, b.r, b.name == 'moray\\0scene'"), "nil,-5,2.25,true");
+    EXPECT_EQ(Eval("return b.flag, b.n, b.r, b.name == 'moray\\0scene'"), "nil,-5,2.25,1");
 }
 
 // ---------------------------------------------------------------------------
@@ -498,7 +498,7 @@ TEST_F(Bridge, CopyIsADeepCopyOfTheSourceNamingTheDestination)
     Bind("destination", destination);
     EXPECT_EQ(Eval("return destination.data.name, destination.data.list[2], destination.own"), "source,2,nil");
     EXPECT_EQ(Eval("source.data.list[2] = 5 return destination.data.list[2], destination.data ~= source.data"),
-              "2,true");
+              "2,1");
     EXPECT_EQ(Eval("return xf(destination)"), "5,5,5,1,2,3,7,8,9");  // the source's, refreshed before copying
     EXPECT_EQ(HandleOf(destination), destination);
     EXPECT_EQ(HandleOf(source), source);
@@ -691,7 +691,9 @@ TEST_F(Bridge, AValueChangeRedrawsTheCurrentObjectOnceWhenTheScriptAsks)
 
 TEST_F(Bridge, EveryScriptCallSeesTheHostsCurrentTransforms)
 {
-    const char *const look = "function(self, a, b, c) seen = format('%g %g %g %g %g %g %g %g %g', xf(self)) end";
+    // A call gives one argument: the nine numbers go through locals.
+    const char *const look = "function(self) local a, b, c, d, e, f, g, h, i = xf(self) "
+                             "seen = format('%g %g %g %g %g %g %g %g %g', a, b, c, d, e, f, g, h, i) end";
     Connect(Probe({{"init", look},
                    {"load", look},
                    {"save", look},

@@ -35,7 +35,7 @@ const CallCase kCallCases[] = {
     {"registerClass({})", "", kError82, 0},
     {"registerClass({}, {})", "", kError82, 0},
     {"registerClass({}, false)", "", kError82, 0},
-    {"registerClass({init = function() end}, 5) return new(5) ~= nil, new('5') ~= nil", "true,true", nullptr, 1},
+    {"registerClass({init = function() end}, 5) return new(5) ~= nil, new('5') ~= nil", "1,1", nullptr, 1},
     {"return registerClass({}, 'R')", "", nullptr, 1},
     {"return new()", "nil", kError101, 0},
     {"return new({})", "nil", kError101, 0},
@@ -85,7 +85,7 @@ TEST_F(ClassSystem, InstancesAreDeepCopiesSharingFunctions)
     EXPECT_EQ(Eval("t = {n = 1, sub = {x = 2, deep = {y = 3}}, f = function() end, init = function() end} "
                    "registerClass(t, 'D') a = new('D') b = new('D') a.sub.x = 5 a.sub.deep.y = 6 "
                    "return t.sub.x, b.sub.x, b.sub.deep.y, a.f == t.f, a.sub ~= t.sub, a.n"),
-              "2,2,3,true,true,1");
+              "2,2,3,1,1,1");
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 

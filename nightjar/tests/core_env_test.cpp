@@ -30,7 +30,7 @@ const EnvCase kEnvCases[] = {
     {"return mod(7, 3), mod(-7, 3), mod(5.5, 2)", "1,-1,1.5", {}},
     {"return abs(-2), ceil(1.2), floor(-1.5), sqrt(16), min(3, 1, 2), max(3, 1, 2)", "2,2,-2,4,1,3", {}},
     {"return log(1), log10(100), exp(0), ldexp(0.5, 4), frexp(8)", "0,2,1,8,0.5,4", {}},
-    {"randomseed(1) local r = random(6) return r >= 1 and r <= 6, random() < 1", "true,true", {}},
+    {"randomseed(1) local r = random(6) return r >= 1 and r <= 6, random() < 1", "1,1", {}},
     // lists with an n field
     {"return getn({1, 2, 3}), getn({n = 5}), getn({1, 2, nil, 4}), getn({[10] = 1, x = 2}), getn({})",
      "3,5,4,10,0", {}},
@@ -59,8 +59,8 @@ const EnvCase kEnvCases[] = {
      "16,2,nil,function,nil", {}},
     {"local old = seterrormethod(print) local now = _ERRORMESSAGE seterrormethod(old) "
      "return old ~= print, now == print, _ERRORMESSAGE == old",
-     "true,true,true", {}},
-    {"return collectgarbage() >= 0, collectgarbage('count') > 0", "true,true", {}},
+     "1,1,1", {}},
+    {"return collectgarbage() >= 0, collectgarbage('count') > 0", "1,1", {}},
     // call
     {"return call(max, {1, 4, 5; n = 2})", "4", {}},
     {"local r = call(max, {1, 4, 5}, 'p') return r.n, r[1]", "1,5", {}},
@@ -69,7 +69,7 @@ const EnvCase kEnvCases[] = {
     {"return call(error, {'boom'}, 'x', nil)", "nil", {}},
     {"local seen local r = call(error, {'boom'}, 'x', function(m) seen = m end) "
      "return r, seen, _ERRORMESSAGE ~= nil",
-     "nil,boom,true", {}},
+     "nil,boom,1", {}},
     {"local seen call(error, {'inner'}, '', function(m) seen = m end) messageBox('never')", "<error>", {}},
     // chunks
     {"return dostring('return 1 + 1'), dostring('x = 1')", "2,1", {}},
@@ -85,6 +85,20 @@ const EnvCase kEnvCases[] = {
     {"settagmethod(1, 'index', print)", "<error>",
      {"Lua error: test:1: settagmethod: tag methods are not supported"}},
     {"return type(newtag), type(copytagmethods)", "function,function", {}},
+    // the 3.2 meaning where 3.2 itself has no answer: true and false are 1
+    // and nil, 5.1's functions give no booleans, 5.1's syntax keeps working
+    {"return true, false, type(true), true == 1, not false", "1,nil,number,1,1", {}},
+    {"local t = {} t[false] = 1", "<error>", {"Lua error: test:1: table index is nil"}},
+    {"local ok, message = pcall(error, 'x') return rawequal(1, 1), rawequal(1, 2), ok, message, (pcall(type, 1))",
+     "1,nil,nil,x,1,number", {}},
+    {"return string.find('a.b', '.', 1, true)", "2,2", {}},
+    {"local s = 0 for i = 1, 3 do s = s + i end return s, #'abc', 7 % 3, 7 %\n 2", "6,3,1,1", {}},
+    {"local function n(...) return select('#', ...) end return n(1, 2, 3), n(unpack({1, 2})), #{...}", "3,1,0", {}},
+    {"local x = 1 local function f() return x end x = 2 return f()", "2", {}},
+    {"function f() local y = 7 return function() return function() return %y end end end return f()()()", "7", {}},
+    {"local i = 1 local fs = {} while i <= 2 do fs[i] = function() return %i end i = i + 1 end "
+     "return fs[1](), fs[2](), i",
+     "1,2,3", {}},
     // what a script cannot reach
     {"return io, os, debug, package, require, loadlib, coroutine", "nil,nil,nil,nil,nil,nil,nil", {}},
 };

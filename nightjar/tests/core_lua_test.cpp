@@ -80,7 +80,7 @@ const BoxCase kBoxCases[] = {
     {"_ERRORMESSAGE()", "Lua error: "},
     {"dumpObject({a = 1})", "dumpObject: index=a\tvalue=1\ttype=number\n"},
     {"dumpObject({})", "dumpObject: "},
-    {"dumpObject({'x', t = true})", "dumpObject: index=1\tvalue=x\ttype=string\nindex=t\tvalue=true\ttype=boolean\n"},
+    {"dumpObject({'x', t = true})", "dumpObject: index=1\tvalue=x\ttype=string\nindex=t\tvalue=1\ttype=number\n"},
 };
 
 TEST_F(LuaServices, ServicesShowTheirBoxes)

@@ -57,7 +57,8 @@ TEST_F(PovTest, WritePiecesAndArgumentErrors)
         {"p:write('')", {"", "\n"}, nullptr},
         {"p:write('x', nil, 'y')", {"x"}, "bad argument #2 to 'write' (string expected, got nil)"},
         {"p:write({})", {}, "bad argument #1 to 'write' (string expected, got table)"},
-        {"p:write('x', 1 > 2)", {"x"}, "bad argument #2 to 'write' (string expected, got boolean)"},
+        {"p:write('x', 1 > 2)", {"x"}, "bad argument #2 to 'write' (string expected, got nil)"},
+        {"p:write('#declare N = ', gsub('my name', ' ', '_'))", {"#declare N = ", "my_name", "\n"}, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);

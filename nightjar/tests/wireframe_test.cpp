@@ -54,7 +54,7 @@ TEST_F(WireframeTest, LineArgumentsDefaultsAndErrors)
         {"w:line(1,2,3,4,5,6,7)", {{1, 2, 3, 4, 5, 6}}, nullptr},
         {"w:line('2', ' 3 ', 1 < 2)", {{2, 3, 1, 1, 1, 1}}, nullptr},
         {"w:line(0,nil)", {}, "bad argument #2 to 'line' (number expected, got nil)"},
-        {"w:line(0,0,0,0,0,1 > 2)", {}, "bad argument #6 to 'line' (number expected, got boolean)"},
+        {"w:line(0,0,0,0,0,1 > 2)", {}, "bad argument #6 to 'line' (number expected, got nil)"},
         {"w:line({})", {}, "bad argument #1 to 'line' (number expected, got table)"},
         {"w:line('x')", {}, "bad argument #1 to 'line'"},
     };
