@@ -12,8 +12,7 @@
 
 #include <windows.h>
 
-#include <climits>
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -142,32 +141,32 @@ static void DLG_put_item(DLG_Writer *w, const DLG_Item &item, int top, int id, c
     w->Word(0);
 }
 
-// Pushes the raw field of the value at the (absolute) index; nil when that
-// value is not a table, as in a description a script has changed.
-static void DLG_field(lua_State *L, int index, const char *name)
+// A description (classes/dialog.lua) keeps its controls in d.controls[0],
+// [1], ... and their number in d.controls.n; d.byID[id] is the control of
+// that id. Pushes d.controls and returns its position.
+static int DLG_push_controls(lua_State *L, int dialog)
 {
-    if (lua_istable(L, index)) {
-        lua_pushstring(L, name);
-        lua_rawget(L, index);
-    } else {
-        lua_pushnil(L);
-    }
+    LUA_push_field(L, dialog, "controls");
+    return lua_gettop(L);
 }
 
-// The value on top as an integer cut toward zero; 0 when it is no number.
-static int DLG_integer(lua_State *L)
+// The number of controls the description says it holds (0 when absent).
+static int32_t DLG_control_count(lua_State *L, int controls)
 {
-    double v = 0;
-    if (!LUA_get_number(L, -1, &v) || std::isnan(v)) return 0;
-    if (v <= INT_MIN) return INT_MIN;
-    if (v >= INT_MAX) return INT_MAX;
-    return static_cast<int>(v);
+    return LUA_int_field(L, controls, "n");
 }
 
 // The kind named by the control's type, exactly as written; null for none.
+static const DLG_Kind *DLG_kind_named(const char *type)
+{
+    for (const DLG_Kind &kind : DLG_kinds)
+        if (std::strcmp(kind.type, type) == 0) return &kind;
+    return nullptr;
+}
+
 static const DLG_Kind *DLG_kind(lua_State *L, int control)
 {
-    DLG_field(L, control, "type");
+    LUA_push_field(L, control, "type");
     if (lua_type(L, -1) != LUA_TSTRING) return nullptr;
     size_t length = 0;
     const char *type = lua_tolstring(L, -1, &length);
@@ -193,20 +192,17 @@ static void DLG_build(lua_State *L, int dialog, DLG_Writer *w)
     w->Word(0);  // no title
     DLG_put_item(w, DLG_top_item, 0, 0, "");
 
-    DLG_field(L, dialog, "controls");
-    const int controls = lua_gettop(L);
-    DLG_field(L, controls, "n");
-    const int n = DLG_integer(L);
-    for (int i = 0; i < n && w->fits; i++) {
+    const int controls = DLG_push_controls(L, dialog);
+    const int32_t n = DLG_control_count(L, controls);
+    for (int32_t i = 0; i < n && w->fits; i++) {
         lua_settop(L, controls);
-        lua_rawgeti(L, controls, i);
+        LUA_push_item(L, controls, i);
         const int control = lua_gettop(L);
         const DLG_Kind *kind = DLG_kind(L, control);
         if (!kind) continue;
         if (height + kind->advance > DLG_MAX_HEIGHT) break;
-        DLG_field(L, control, "id");
-        const int id = DLG_integer(L);
-        DLG_field(L, control, "label");
+        const int32_t id = LUA_int_field(L, control, "id");
+        LUA_push_field(L, control, "label");
         const char *label = LUA_get_text(L, -1);
         for (int k = 0; k < kind->numItems; k++)
             DLG_put_item(w, kind->items[k], height, id, label ? label : "");
@@ -216,6 +212,48 @@ static void DLG_build(lua_State *L, int dialog, DLG_Writer *w)
     if (!w->fits) return;
     w->Patch(DLG_COUNT_AT, count);
     w->Patch(DLG_HEIGHT_AT, height);
+}
+
+// Texture names go to the host cut to the 63 characters that the panel's
+// texture field and picker hold, so that no longer name overruns a host buffer.
+constexpr size_t DLG_TEXTURE_NAME_MAX = 63;
+
+bool DLG_texture_name(lua_State *L, int dialog, int32_t index, char *buffer)
+{
+    const int controls = DLG_push_controls(L, dialog);
+    const int32_t n = DLG_control_count(L, controls);
+    const DLG_Kind *texture = DLG_kind_named("texture");
+    for (int32_t k = 0, textures = 0; k < n; k++, lua_settop(L, controls)) {
+        LUA_push_item(L, controls, k);
+        const int control = lua_gettop(L);
+        if (DLG_kind(L, control) != texture || textures++ != index) continue;
+        LUA_push_field(L, control, "value");
+        size_t length = 0;
+        const char *text = LUA_get_text(L, -1, &length);
+        if (!text) length = 0;
+        length = std::min(length, DLG_TEXTURE_NAME_MAX);
+        std::memcpy(buffer, text ? text : "", length);
+        buffer[length] = 0;
+        return true;
+    }
+    return false;
+}
+
+bool DLG_control_info(lua_State *L, int dialog, int32_t id, ControlInfoRecord *info)
+{
+    LUA_push_field(L, dialog, "byID");
+    LUA_push_item(L, -1, id);
+    const int control = lua_gettop(L);
+    if (DLG_kind(L, control) != DLG_kind_named("editBox")) return false;
+    info->word0 = CONTROL_INFO_WORD0;
+    info->word4 = CONTROL_INFO_WORD4;
+    info->value = LUA_number_field(L, control, "value");
+    info->minimum = LUA_number_field(L, control, "min");
+    info->maximum = LUA_number_field(L, control, "max");
+    info->decimals = LUA_int_field(L, control, "decimals");
+    info->range = info->maximum - info->minimum;
+    info->word44 = CONTROL_INFO_WORD44_NIGHTJAR;
+    return true;
 }
 
 void *DLG_get_dialog(int dialogRef)

@@ -6,6 +6,8 @@
 // the error (a script may replace it), and ends only that chunk or call.
 #include "lua_services.h"
 
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "classes/lua.h"
@@ -34,7 +36,7 @@ static int LUA_panic(lua_State *L)
 static void LUA_report(lua_State *L, int index)
 {
     if (LUA_is_nil(L, index) || lua_touserdata(L, index) == &LUA_reported) return;
-    if (index < 0) index = lua_gettop(L) + index + 1;
+    index = LUA_absolute(L, index);
     lua_pushliteral(L, "_ERRORMESSAGE");
     lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_isfunction(L, -1)) {
@@ -169,10 +171,72 @@ const char *LUA_get_text(lua_State *L, int index, size_t *length)
     return lua_isstring(L, index) ? lua_tolstring(L, index, &n) : nullptr;
 }
 
+int32_t LUA_to_int32(double v)
+{
+    if (std::isnan(v)) return 0;
+    if (v <= INT32_MIN) return INT32_MIN;
+    if (v >= INT32_MAX) return INT32_MAX;
+    return static_cast<int32_t>(v);
+}
+
+int32_t LUA_get_int(lua_State *L, int index)
+{
+    double v = 0;
+    return LUA_get_number(L, index, &v) ? LUA_to_int32(v) : 0;
+}
+
+int LUA_absolute(lua_State *L, int index)
+{
+    return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+}
+
+// Whether the value at index is a table, made absolute for the pushes to come;
+// nil is pushed for a field of anything else.
+static bool LUA_fields_of(lua_State *L, int &index)
+{
+    if (!lua_istable(L, index)) {
+        lua_pushnil(L);
+        return false;
+    }
+    index = LUA_absolute(L, index);
+    return true;
+}
+
+void LUA_push_field(lua_State *L, int index, const char *name)
+{
+    if (!LUA_fields_of(L, index)) return;
+    lua_pushstring(L, name);
+    lua_rawget(L, index);
+}
+
+void LUA_push_item(lua_State *L, int index, lua_Number k)
+{
+    if (!LUA_fields_of(L, index)) return;
+    lua_pushnumber(L, k);
+    lua_rawget(L, index);
+}
+
+double LUA_number_field(lua_State *L, int index, const char *name)
+{
+    LUA_push_field(L, index, name);
+    double v = 0;
+    if (!LUA_get_number(L, -1, &v)) v = 0;
+    lua_pop(L, 1);
+    return v;
+}
+
+int32_t LUA_int_field(lua_State *L, int index, const char *name)
+{
+    LUA_push_field(L, index, name);
+    const int32_t v = LUA_get_int(L, -1);
+    lua_pop(L, 1);
+    return v;
+}
+
 void LUA_dump_object(int index)
 {
     lua_State *L = LUA_state;
-    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+    index = LUA_absolute(L, index);
     lua_getglobal(L, "dumpObject");
     lua_pushvalue(L, index);
     LUA_call(1, 0);

@@ -2,9 +2,15 @@
 // that report every script error through the global _ERRORMESSAGE, blocks of
 // the state, the reading rules for values a script produced, and the script
 // services messageBox, _ALERT, _ERRORMESSAGE and dumpObject.
+//
+// The module's prefix LUA_ is also the prefix of the Lua library's own macros
+// (LUA_REGISTRYINDEX, LUA_TSTRING, LUA_ERRRUN, ...). They never clash: the
+// library's names are upper case throughout, the module's continue in lower
+// case (LUA_state, LUA_call, LUA_get_number) or mixed case (LUA_Block).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Lua 5.1.5 is compiled as C++: its headers are included without extern "C"
 // (lauxlib.h and lualib.h bring in the library's own lua.h).
@@ -61,5 +67,27 @@ bool LUA_get_number(lua_State *L, int index, double *out);
 // A number is turned into its text in place (lua_tolstring), true gives "1".
 const char *LUA_get_text(lua_State *L, int index, size_t *length = nullptr);
 
-// Calls the global dumpObject with the value at index (a diagnostic).
+// The one rule for whole numbers a script gives: cut toward zero; NaN gives
+// 0, and a number beyond the signed 32-bit range the nearest end of it.
+int32_t LUA_to_int32(double v);
+// A value as a whole number by that rule; 0 when it is no number.
+int32_t LUA_get_int(lua_State *L, int index);
+
+// Fields of a table a script made are read raw (no tag methods), and a value
+// that is no table has only nil fields: a description or an object a script
+// has changed is read, never trusted.
+// An index that stays valid while values are pushed: a negative index is
+// turned into its position from the bottom; pseudo-indices stay as they are.
+int LUA_absolute(lua_State *L, int index);
+// Pushes t[name] of the value t at index.
+void LUA_push_field(lua_State *L, int index, const char *name);
+// Pushes t[k] of the value t at index.
+void LUA_push_item(lua_State *L, int index, lua_Number k);
+// t[name] of the value t at index as a number (LUA_get_number) or a whole
+// number (LUA_get_int); 0 when it is none. Nothing stays pushed.
+double LUA_number_field(lua_State *L, int index, const char *name);
+int32_t LUA_int_field(lua_State *L, int index, const char *name);
+
+// Calls the global dumpObject with the value at index: a diagnostic that no
+// operation calls.
 void LUA_dump_object(int index);

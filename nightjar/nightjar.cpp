@@ -23,7 +23,10 @@ static PluginInfo *NJR_info = nullptr;
 
 // The modules' start-up routines, in the order in which each may rely on the
 // ones before it: the class system first, the error handlers before any other
-// built-in class text, Scene after Dialog and Pov.
+// built-in class text, Scene after Dialog and Pov. The object types come last,
+// in NJR_start: OBJ_init_object_interfaces runs the scripts (module scripts)
+// and publishes the types. Modules misc, mstream, handles and toolbar have
+// no start-up: they keep no script class and start empty.
 static void (*const NJR_module_inits[])() = {
     CLS_init, LUA_init, DLG_init, POV_init, SCN_init, SIO_init, WRF_init,
 };

@@ -1,28 +1,28 @@
 // Module object: object types written as scripts.
 //
-// Start-up runs the scripts of the Plugins folder beside the host's
-// executable; every class they register that has the ten object methods is
-// published as an object type, indexed like its interface. When the host
-// connects a type, the block gets the identifier and names the script gives
-// and the type's operations. The object bridge, the host's operations on
-// scripted objects, is the second half of the module.
+// After the scripts of the Plugins folder ran (module scripts), every class
+// they registered that has the ten object methods is published as an object
+// type, indexed like its interface. When the host connects a type, the block
+// gets the identifier and names the script gives and the type's operations.
+// The object bridge, the host's operations on scripted objects, is the second
+// half of the module; it leaves the host handles to module handles, the
+// reading of a panel description to module dialog and the toolbar picture to
+// module toolbar.
 #include "object.h"
 
+#include "handles.h"
 #include "misc.h"
 #include "script_classes.h"
-
-#include <zlib.h>
+#include "scripts.h"
+#include "toolbar.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
+#include <string>
 
 ObjectTypeRecord OBJ_classes[OBJ_MAX_TYPES];
 int OBJ_num_classes = 0;
@@ -50,91 +50,7 @@ static constexpr auto OBJ_bitmap_entries = OBJ_entry_table<OBJ_get_bitmap>();
 static constexpr auto OBJ_dialog_entries = OBJ_entry_table<OBJ_get_dialog>();
 
 // ---------------------------------------------------------------------------
-// Script discovery
-
-std::string OBJ_plugins_folder(const char *exePath)
-{
-    const char *slash = std::strrchr(exePath, '\\');
-    return slash ? std::string(exePath, slash + 1) + "Plugins" : std::string(".\\Plugins");
-}
-
-static std::vector<std::string> OBJ_list_folder(const std::string &folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    HANDLE listing = FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (listing == INVALID_HANDLE_VALUE) return names;
-    do
-        names.push_back(entry.cFileName);
-    while (FindNextFileA(listing, &entry));
-    FindClose(listing);
-    return names;
-}
-
-// True when the first occurrence of the extension ends the name; case counts.
-static bool OBJ_has_extension(const std::string &name, const char *extension)
-{
-    const size_t at = name.find(extension);
-    return at != std::string::npos && at + std::strlen(extension) == name.size();
-}
-
-static void OBJ_run_plain(const std::string &path)
-{
-    LUA_Block block;
-    LUA_run_file(path.c_str());
-}
-
-// The content of a compressed script, read with zlib's gzip reader, which
-// passes a file without a gzip header through unchanged. False when the file
-// cannot be opened or the reader did not reach a clean end.
-static bool OBJ_read_compressed(const std::string &path, std::string &text)
-{
-    std::unique_ptr<gzFile_s, int (*)(gzFile)> file(gzopen(path.c_str(), "rb"), gzclose);
-    if (!file) return false;
-    char chunk[16384];
-    int n;
-    while ((n = gzread(file.get(), chunk, sizeof chunk)) > 0) text.append(chunk, n);
-    int error = Z_OK;
-    gzerror(file.get(), &error);
-    return n == 0 && error == Z_OK;
-}
-
-// Runs from memory under the file's own name, so that its error messages
-// name it; no temporary file is made. A damaged or truncated file runs
-// nothing at all.
-static void OBJ_run_compressed(const std::string &path)
-{
-    std::string text;
-    try {
-        if (!OBJ_read_compressed(path, text)) return;
-    } catch (const std::bad_alloc &) {
-        return;
-    }
-    LUA_Block block;
-    LUA_run_buffer(text.data(), text.size(), ("@" + path).c_str());
-}
-
-static const struct {
-    const char *extension;
-    void (*run)(const std::string &path);
-} OBJ_script_kinds[] = {
-    {".lua", OBJ_run_plain},
-    {".tamp", OBJ_run_compressed},
-};
-
-// Sorted names make the order of the object types, and so their interface
-// indexes, the same on every machine.
-void OBJ_run_scripts(const std::string &folder)
-{
-    std::vector<std::string> names = OBJ_list_folder(folder);
-    std::sort(names.begin(), names.end());
-    for (const std::string &name : names)
-        for (const auto &kind : OBJ_script_kinds)
-            if (OBJ_has_extension(name, kind.extension)) kind.run(folder + "\\" + name);
-}
-
-// ---------------------------------------------------------------------------
-// Connecting an object type
+// Publication and connection of the object types
 
 // What a class's getProperties gives for the block: each text absent when
 // the script gives none.
@@ -209,18 +125,6 @@ void OBJ_write_names(BlockHead *head, const char *name)
 // The type's operations in its block (the object bridge, below).
 static void OBJ_write_operations(const ObjectTypeRecord &type, ObjectTypeBlock *block);
 
-// t[name] of the table at index, raw; nil when it is no table.
-static void OBJ_push_field(lua_State *L, int index, const char *name)
-{
-    if (!lua_istable(L, index)) {
-        lua_pushnil(L);
-        return;
-    }
-    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
-    lua_pushstring(L, name);
-    lua_rawget(L, index);
-}
-
 void OBJ_connect(int index, ObjectTypeBlock *block)
 {
     ObjectTypeRecord &type = OBJ_classes[index];
@@ -234,6 +138,67 @@ void OBJ_connect(int index, ObjectTypeBlock *block)
     OBJ_write_operations(type, block);
 }
 
+// A fresh xforms for a template: scale 1, no rotation, no translation. Each
+// instance gets its own deep copy.
+static void OBJ_push_xforms(lua_State *L)
+{
+    static const struct {
+        const char *name;
+        lua_Number value;
+    } parts[] = {{"scale", 1}, {"rotate", 0}, {"translate", 0}};
+    lua_createtable(L, 0, 3);
+    for (const auto &part : parts) {
+        lua_pushstring(L, part.name);
+        lua_createtable(L, 0, 3);
+        for (const char *axis : {"x", "y", "z"}) {
+            lua_pushstring(L, axis);
+            lua_pushnumber(L, part.value);
+            lua_rawset(L, -3);
+        }
+        lua_rawset(L, -3);
+    }
+}
+
+// The methods every published class gets, replacing the script's own.
+static const luaL_Reg OBJ_methods[] = {
+    {"redraw", OBJ_lua_redraw},
+    {nullptr, nullptr},
+};
+
+static void OBJ_complete_template(ClassEntry *entry)
+{
+    for (const luaL_Reg *m = OBJ_methods; m->name; m++) CLS_add_method(entry, m->name, m->func);
+    lua_State *L = LUA_state;
+    CLS_push(entry->ref);
+    lua_pushliteral(L, "xforms");
+    OBJ_push_xforms(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+int OBJ_publish()
+{
+    OBJ_num_classes = 0;
+    HDL_reset();
+    for (int c = 0; c < CLS_num_classes && OBJ_num_classes < OBJ_MAX_TYPES; c++) {
+        ClassEntry *entry = &CLS_classes[c];
+        if (!CLS_has_methods(entry, OBJ_required_methods)) continue;
+        OBJ_complete_template(entry);
+        const int i = OBJ_num_classes++;
+        OBJ_classes[i] = ObjectTypeRecord{OBJ_create_entries[i], OBJ_bitmap_entries[i], OBJ_dialog_entries[i],
+                                          -1, nullptr, entry->name, nullptr};
+    }
+    return OBJ_num_classes;
+}
+
+int OBJ_init_object_interfaces()
+{
+    char path[1025];  // at most 1024 characters; a longer path would be cut to another folder
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (length < sizeof path) SCR_run_scripts(SCR_plugins_folder(length ? path : ""));
+    return OBJ_publish();
+}
+
 // ---------------------------------------------------------------------------
 // The object bridge: the host's operations on scripted objects. Each turns
 // into calls of the script's methods, inside its own block of the script
@@ -242,79 +207,10 @@ void OBJ_connect(int index, ObjectTypeBlock *block)
 
 int OBJ_redraw = 0;
 InstanceRecord *OBJ_current = nullptr;
-long OBJ_attribute_calls = 0;
-
-// Every record of ours that is alive, and the host handles learned so far:
-// a search caches every record of ours it passes and starts where the last
-// one stopped, so that touching N objects costs O(N) attribute calls in all,
-// also when the list holds objects that are not ours.
-static std::unordered_set<InstanceRecord *> OBJ_live;
-static std::unordered_map<HostHandle, InstanceRecord *> OBJ_known_handles;
 
 static InstanceRecord *OBJ_record(Instance instance)
 {
     return static_cast<InstanceRecord *>(instance);
-}
-
-static void OBJ_forget_handle(InstanceRecord *rec)
-{
-    auto known = OBJ_known_handles.find(rec->hostHandle);
-    if (known != OBJ_known_handles.end() && known->second == rec) OBJ_known_handles.erase(known);
-    rec->hostHandle = 0;
-}
-
-static void OBJ_prepare_attributes(AttributeRecord *attributes, AttributeExtension *extension)
-{
-    std::memset(attributes, 0, sizeof *attributes);
-    std::memset(extension, 0, sizeof *extension);
-    attributes->size = sizeof *attributes;
-    attributes->version = ATTRIBUTE_RECORD_VERSION_NIGHTJAR;
-    attributes->extension = extension;
-    extension->size = sizeof *extension;
-    extension->version = ATTRIBUTE_EXTENSION_VERSION_NIGHTJAR;
-}
-
-// The live record of ours that a host object of a plug-in holds, if any.
-static InstanceRecord *OBJ_our_record(const AttributeRecord &attributes, const AttributeExtension &extension)
-{
-    if (attributes.kind != KIND_PLUGIN_OBJECT) return nullptr;
-    auto *rec = static_cast<InstanceRecord *>(extension.pluginInstance);
-    return OBJ_live.count(rec) ? rec : nullptr;
-}
-
-// Where the last search of each list found its record: objects mostly join
-// the end of the host's list, so the next search starts there and wraps
-// around to the start, instead of walking the whole list every time.
-static std::unordered_map<int32_t, int32_t> OBJ_list_hints;
-
-// Walks the items from..to (to < 0: to the end of the list), caching every
-// record of ours it passes. Stops at rec (its position becomes the hint) or
-// when the host cannot give an item's attributes (failed is set).
-static bool OBJ_search_items(SceneServicesBlock *scene, int32_t list, int32_t from, int32_t to, InstanceRecord *rec,
-                             int32_t &hint, bool &failed)
-{
-    AttributeRecord attributes;
-    AttributeExtension extension;
-    HostHandle handle = 0;
-    for (int32_t index = from; (to < 0 || index < to) && scene->fnGetListItem(list, index, &handle) == 0; index++) {
-        if (OBJ_known_handles.count(handle)) continue;  // one of ours, found before
-        OBJ_prepare_attributes(&attributes, &extension);
-        OBJ_attribute_calls++;
-        if (scene->fnGetAttributes(handle, &attributes) != 0) {
-            MSC_error("OBJ_get_moray_handle", "object", 246, "scene->fnGetAttributes failed");
-            failed = true;
-            return true;
-        }
-        InstanceRecord *found = OBJ_our_record(attributes, extension);
-        if (!found || found->hostHandle != 0) continue;
-        found->hostHandle = handle;
-        OBJ_known_handles[handle] = found;
-        if (found == rec) {
-            hint = index + 1;
-            return true;
-        }
-    }
-    return false;
 }
 
 bool OBJ_get_moray_handle(InstanceRecord *rec)
@@ -327,17 +223,13 @@ bool OBJ_get_moray_handle(InstanceRecord *rec)
         return false;
     AttributeRecord attributes;
     AttributeExtension extension;
-    OBJ_prepare_attributes(&attributes, &extension);
+    HDL_prepare_attributes(&attributes, &extension);
     block->fnGetObjectAttributes(rec, &attributes);
     int32_t list = 0;
     if (scene->fnOpenList(attributes.listSelector, &list) != 0) return false;
-    int32_t &hint = OBJ_list_hints[attributes.listSelector];
-    const int32_t start = hint;
-    bool failed = false;
-    if (!OBJ_search_items(scene, list, start, -1, rec, hint, failed) && start > 0)
-        OBJ_search_items(scene, list, 0, start, rec, hint, failed);
+    const bool found = HDL_search(scene, attributes.listSelector, list, rec);
     scene->fnCloseList(list);
-    return !failed && rec->hostHandle != 0;
+    return found;
 }
 
 // Writes the host's transforms into xforms with raw stores; nothing is
@@ -349,10 +241,10 @@ static void OBJ_store_transforms(lua_State *L, int ref, const TransformRecord &t
     const double *values[] = {transforms.scale, transforms.rotate, transforms.translate};
     LUA_Block block;
     CLS_push(ref);
-    OBJ_push_field(L, -1, "xforms");
+    LUA_push_field(L, -1, "xforms");
     const int xforms = lua_gettop(L);
     for (const char *part : parts) {
-        OBJ_push_field(L, xforms, part);
+        LUA_push_field(L, xforms, part);
         if (!lua_istable(L, -1)) return;
     }
     for (int p = 0; p < 3; p++)
@@ -435,13 +327,14 @@ Instance OBJ_create(int index)
     ClassEntry *entry = CLS_get_class(type->className);
     auto *rec = entry ? new (std::nothrow) InstanceRecord{0, 0, 0, type} : nullptr;
     if (!rec) return nullptr;
-    OBJ_live.insert(rec);
+    HDL_add(rec);
     rec->objectRef = CLS_instantiate(entry);
     CLS_set_property(rec->objectRef, "handle", rec);
     if (type->dialogRef == -1) OBJ_cache_dialog(type, rec->objectRef);
     return rec;
 }
 
+// fnInit, not the module's start-up (that is OBJ_init_object_interfaces).
 static void __stdcall OBJ_init(Instance instance)
 {
     InstanceRecord *rec = OBJ_record(instance);
@@ -469,15 +362,6 @@ static void __stdcall OBJ_save(Instance instance, StreamIOFn streamIO, HostId st
     });
 }
 
-// A number a script produced as a 32-bit integer, cut toward zero; 0 when it
-// is no number or out of range.
-static int32_t OBJ_to_int32(lua_State *L, int index)
-{
-    double v = 0;
-    if (!LUA_get_number(L, index, &v) || !(v > -2147483649.0 && v < 2147483648.0)) return 0;
-    return static_cast<int32_t>(v);
-}
-
 static int32_t __stdcall OBJ_get_stream_size(Instance instance)
 {
     InstanceRecord *rec = OBJ_record(instance);
@@ -488,8 +372,7 @@ static int32_t __stdcall OBJ_get_stream_size(Instance instance)
         CLS_push(counter);
         CLS_call_method(rec->objectRef, "save", 1, 0);
         CLS_push(counter);
-        OBJ_push_field(LUA_state, -1, "count");
-        size = OBJ_to_int32(LUA_state, -1);
+        size = LUA_int_field(LUA_state, -1, "count");
         CLS_destroy(counter);
     });
     return size;
@@ -509,7 +392,7 @@ static void __stdcall OBJ_copy(Instance destination, Instance source)
         const int copy = luaL_ref(L, LUA_REGISTRYINDEX);
         CLS_destroy(to->objectRef);
         to->objectRef = copy;
-        OBJ_forget_handle(to);
+        HDL_forget_handle(to);
         CLS_set_property(to->objectRef, "handle", to);
     });
 }
@@ -518,8 +401,7 @@ static void __stdcall OBJ_destroy(Instance instance)
 {
     InstanceRecord *rec = OBJ_record(instance);
     OBJ_guard([&] { CLS_destroy(rec->objectRef); });
-    OBJ_forget_handle(rec);
-    OBJ_live.erase(rec);
+    HDL_remove(rec);
     if (OBJ_current == rec) OBJ_current = nullptr;  // a redraw must not reach a freed record
     delete rec;
 }
@@ -594,62 +476,13 @@ static int32_t __stdcall OBJ_change_state(Instance instance, uint32_t keep, uint
     return rec->state;
 }
 
-// The control table at position k of a description's controls (raw), or nil.
-static void OBJ_push_control(lua_State *L, int controls, double k)
-{
-    if (!lua_istable(L, controls)) {
-        lua_pushnil(L);
-        return;
-    }
-    lua_pushnumber(L, k);
-    lua_rawget(L, controls);
-}
-
-static bool OBJ_is_kind(lua_State *L, int control, const char *kind)
-{
-    OBJ_push_field(L, control, "type");
-    const bool same = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), kind) == 0;
-    lua_pop(L, 1);
-    return same;
-}
-
-static double OBJ_number_field(lua_State *L, int table, const char *name)
-{
-    OBJ_push_field(L, table, name);
-    double v = 0;
-    if (!LUA_get_number(L, -1, &v)) v = 0;
-    lua_pop(L, 1);
-    return v;
-}
-
-// Texture names go to the host cut to the 63 characters that the panel's
-// texture field and picker hold, so that no longer name overruns a host buffer.
-constexpr size_t OBJ_TEXTURE_NAME_MAX = 63;
-
 static int32_t __stdcall OBJ_get_texture_name(Instance instance, int32_t index, char *buffer)
 {
     InstanceRecord *rec = OBJ_record(instance);
     int32_t result = PR_NO_SUCH_ITEM;
     OBJ_guard([&] {
-        lua_State *L = LUA_state;
         const int dialog = OBJ_describe(rec);
-        OBJ_push_field(L, -1, "controls");
-        const int controls = lua_gettop(L);
-        const int32_t n = OBJ_to_int32(L, (OBJ_push_field(L, controls, "n"), -1));
-        for (int32_t k = 0, textures = 0; k < n; k++, lua_settop(L, controls)) {
-            OBJ_push_control(L, controls, k);
-            const int control = lua_gettop(L);
-            if (!OBJ_is_kind(L, control, "texture") || textures++ != index) continue;
-            OBJ_push_field(L, control, "value");
-            size_t length = 0;
-            const char *text = LUA_get_text(L, -1, &length);
-            if (!text) length = 0;
-            length = std::min(length, OBJ_TEXTURE_NAME_MAX);
-            std::memcpy(buffer, text ? text : "", length);
-            buffer[length] = 0;
-            result = PR_OK;
-            break;
-        }
+        if (DLG_texture_name(LUA_state, lua_gettop(LUA_state), index, buffer)) result = PR_OK;
         CLS_destroy(dialog);
     });
     return result;
@@ -660,22 +493,8 @@ static int32_t __stdcall OBJ_get_control_info(Instance instance, int32_t id, Con
     InstanceRecord *rec = OBJ_record(instance);
     int32_t filled = 0;
     OBJ_guard([&] {
-        lua_State *L = LUA_state;
         const int dialog = OBJ_describe(rec);
-        OBJ_push_field(L, -1, "byID");
-        OBJ_push_control(L, lua_gettop(L), id);
-        const int control = lua_gettop(L);
-        if (lua_istable(L, control) && OBJ_is_kind(L, control, "editBox")) {
-            info->word0 = CONTROL_INFO_WORD0;
-            info->word4 = CONTROL_INFO_WORD4;
-            info->value = OBJ_number_field(L, control, "value");
-            info->minimum = OBJ_number_field(L, control, "min");
-            info->maximum = OBJ_number_field(L, control, "max");
-            info->decimals = OBJ_to_int32(L, (OBJ_push_field(L, control, "decimals"), -1));
-            info->range = info->maximum - info->minimum;
-            info->word44 = CONTROL_INFO_WORD44_NIGHTJAR;
-            filled = 1;
-        }
+        if (DLG_control_info(LUA_state, lua_gettop(LUA_state), id, info)) filled = 1;
         CLS_destroy(dialog);
     });
     return filled;
@@ -687,7 +506,7 @@ void OBJ_do_redraw()
     LUA_Block block;
     CLS_push(OBJ_current->objectRef);
     auto *rec = static_cast<InstanceRecord *>(CLS_get_property(LUA_state, -1, "handle"));
-    if (rec && OBJ_live.count(rec)) {
+    if (rec && HDL_is_live(rec)) {
         ObjectTypeBlock *type = rec->type->block;
         if (type && type->fnObjectChanged) type->fnObjectChanged(rec, OBJECT_CHANGED_REDRAW);
     }
@@ -737,40 +556,6 @@ void *OBJ_get_dialog(int index)
 
 static void __stdcall OBJ_free_dialog(void *) {}
 
-// The toolbar palette, red, green, blue.
-static const uint8_t OBJ_icon_palette[16][3] = {
-    {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
-    {128, 128, 0},   {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0},   {0, 255, 255},
-    {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
-};
-
-struct OBJ_IconInfo {
-    BITMAPINFOHEADER header;
-    RGBQUAD colours[16];
-};
-
-// A 16 x 16 screen bitmap from 128 bytes of 4-bit pixels, top row first.
-static HBITMAP OBJ_make_bitmap(const uint8_t pixels[128])
-{
-    OBJ_IconInfo info = {};
-    info.header.biSize = sizeof info.header;
-    info.header.biWidth = 16;
-    info.header.biHeight = -16;
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 4;
-    info.header.biCompression = BI_RGB;
-    info.header.biSizeImage = 128;
-    info.header.biClrUsed = 16;
-    info.header.biClrImportant = 16;
-    for (int c = 0; c < 16; c++)
-        info.colours[c] = RGBQUAD{OBJ_icon_palette[c][2], OBJ_icon_palette[c][1], OBJ_icon_palette[c][0], 0};
-    HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateDIBitmap(screen, &info.header, CBM_INIT, pixels, reinterpret_cast<BITMAPINFO *>(&info),
-                                    DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    return bitmap;
-}
-
 void *OBJ_get_bitmap(int index)
 {
     LUA_Block block;
@@ -779,10 +564,10 @@ void *OBJ_get_bitmap(int index)
     const int temporary = CLS_instantiate(entry);
     CLS_call_method(temporary, "getProperties", 0, 3);
     const char *icon = LUA_get_text(LUA_state, -1);
-    uint8_t pixels[128];
+    uint8_t pixels[TBR_PIXEL_BYTES];
     OBJ_read_hex_pairs(icon ? icon : "", pixels, sizeof pixels);
     CLS_destroy(temporary);
-    return OBJ_make_bitmap(pixels);
+    return TBR_make_bitmap(pixels);
 }
 
 int OBJ_lua_redraw(lua_State *)
@@ -821,68 +606,4 @@ static void OBJ_write_operations(const ObjectTypeRecord &type, ObjectTypeBlock *
     block->fnAttachPanel = nullptr;
     block->fnNotify = OBJ_notify;
     block->fnGetBitmap = type.bitmapEntry;
-}
-
-// ---------------------------------------------------------------------------
-// Publication
-
-// A fresh xforms for a template: scale 1, no rotation, no translation. Each
-// instance gets its own deep copy.
-static void OBJ_push_xforms(lua_State *L)
-{
-    static const struct {
-        const char *name;
-        lua_Number value;
-    } parts[] = {{"scale", 1}, {"rotate", 0}, {"translate", 0}};
-    lua_createtable(L, 0, 3);
-    for (const auto &part : parts) {
-        lua_pushstring(L, part.name);
-        lua_createtable(L, 0, 3);
-        for (const char *axis : {"x", "y", "z"}) {
-            lua_pushstring(L, axis);
-            lua_pushnumber(L, part.value);
-            lua_rawset(L, -3);
-        }
-        lua_rawset(L, -3);
-    }
-}
-
-// The methods every published class gets, replacing the script's own.
-static const luaL_Reg OBJ_methods[] = {
-    {"redraw", OBJ_lua_redraw},
-    {nullptr, nullptr},
-};
-
-static void OBJ_complete_template(ClassEntry *entry)
-{
-    for (const luaL_Reg *m = OBJ_methods; m->name; m++) CLS_add_method(entry, m->name, m->func);
-    lua_State *L = LUA_state;
-    CLS_push(entry->ref);
-    lua_pushliteral(L, "xforms");
-    OBJ_push_xforms(L);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-}
-
-int OBJ_publish()
-{
-    OBJ_num_classes = 0;
-    OBJ_list_hints.clear();
-    for (int c = 0; c < CLS_num_classes && OBJ_num_classes < OBJ_MAX_TYPES; c++) {
-        ClassEntry *entry = &CLS_classes[c];
-        if (!CLS_has_methods(entry, OBJ_required_methods)) continue;
-        OBJ_complete_template(entry);
-        const int i = OBJ_num_classes++;
-        OBJ_classes[i] = ObjectTypeRecord{OBJ_create_entries[i], OBJ_bitmap_entries[i], OBJ_dialog_entries[i],
-                                          -1, nullptr, entry->name, nullptr};
-    }
-    return OBJ_num_classes;
-}
-
-int OBJ_init_object_interfaces()
-{
-    char path[1025];  // at most 1024 characters; a longer path would be cut to another folder
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (length < sizeof path) OBJ_run_scripts(OBJ_plugins_folder(length ? path : ""));
-    return OBJ_publish();
 }

@@ -1,8 +1,11 @@
-// Module object: the object types. At start-up it runs the scripts of the
-// Plugins folder and publishes every class that has the ten object methods
-// as an object type; when the host connects a type it fills the type's
-// block. The object bridge (the host's operations on scripted objects) is
-// the rest of the module.
+// Module object: the object types. After the scripts ran (module scripts),
+// it publishes every class that has the ten object methods as an object type;
+// when the host connects a type it fills the type's block. The object bridge
+// (the host's operations on scripted objects) is the rest of the module.
+//
+// The module's start-up is OBJ_init_object_interfaces; OBJ_init, whose name
+// every other module gives its start-up, is here the handler of the host's
+// fnInit (a new object's initial data), as the host interface names it.
 #pragma once
 
 #include <windows.h>
@@ -66,13 +69,9 @@ extern const char *const OBJ_required_methods[];
 extern int OBJ_redraw;
 
 // Start-up: runs the scripts of the Plugins folder beside the host's
-// executable, then publishes the object types. Returns their number.
+// executable (module scripts), then publishes the object types. Returns
+// their number.
 int OBJ_init_object_interfaces();
-// The scripts folder for the host executable's path: beside it, or .\Plugins
-// when the path holds no backslash.
-std::string OBJ_plugins_folder(const char *exePath);
-// Runs every name.lua and name.tamp of the folder, in byte-wise name order.
-void OBJ_run_scripts(const std::string &folder);
 // Publishes every class of the class table that has the required methods
 // (at most 256), in the table's order. Returns the number published.
 int OBJ_publish();
@@ -106,8 +105,6 @@ static_assert(sizeof(InstanceRecord) == 16, "InstanceRecord is 16 bytes");
 
 // The object the host has made current (shown in the panel); null when none.
 extern InstanceRecord *OBJ_current;
-// fnGetAttributes calls made to find host handles (a figure for benchmarks).
-extern long OBJ_attribute_calls;
 
 // The three per-type handlers, reached through the entry points.
 Instance OBJ_create(int index);

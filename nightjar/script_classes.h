@@ -5,6 +5,8 @@
 
 #include "host_blocks.h"
 
+struct lua_State;
+
 // Module wireframe: class Wireframe.
 void WRF_init();
 int WRF_wireframe(AddVertexEdgeFn addVertexEdge, HostId objectID);
@@ -24,6 +26,13 @@ void DLG_init();
 int DLG_dialog();
 // Builds the template of the Dialog instance; the address stays valid until the next build.
 void *DLG_get_dialog(int dialogRef);
+// Reading a description at stack index dialog (what it leaves pushed stays):
+// the name in the value of the texture control number index (from 0) of the
+// controls, cut to 63 characters, into buffer; false when there is no such
+// control. The editBox of that id described for the host; false, and the
+// record untouched, when that control is no editBox.
+bool DLG_texture_name(lua_State *L, int dialog, int32_t index, char *buffer);
+bool DLG_control_info(lua_State *L, int dialog, int32_t id, ControlInfoRecord *info);
 extern void *DLG_bold_font;  // HFONT
 // The panel's window procedure (fnDialogProc). It answers every message as
 // the default window procedure does; filling the controls from the script

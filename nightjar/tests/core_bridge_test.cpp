@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "core_fixture.h"
+#include "handles.h"
 #include "object.h"
 
 namespace {
@@ -865,10 +866,10 @@ TEST_F(Bridge, TouchingEveryObjectOnceQueriesEachHostObjectAboutOnce)
                 handles.push_back(Place(objects.back(), {double(i), 1, 1, 0, 0, 0, 0, 0, 0}));
             }
             m_host.attributeCalls = 0;
-            const long before = OBJ_attribute_calls;
+            const long before = HDL_attribute_calls;
             for (int i : order.order) Ops().fnInit(objects[i]);
             EXPECT_LE(m_host.attributeCalls, N + hostObjects) << what;
-            EXPECT_EQ(OBJ_attribute_calls - before, m_host.attributeCalls) << what;
+            EXPECT_EQ(HDL_attribute_calls - before, m_host.attributeCalls) << what;
             for (int i = 0; i < N; i++) ASSERT_EQ(Rec(objects[i])->hostHandle, handles[i]) << what << " #" << i;
             Bind("o", objects[N / 2]);
             EXPECT_EQ(Eval("return o.xforms.scale.x"), std::to_string(N / 2)) << what;

@@ -139,4 +139,39 @@ TEST_F(LuaServices, ReadingScriptValues)
     EXPECT_TRUE(LUA_is_nil(L, lua_gettop(L) + 1));  // an absent value
 }
 
+// Whole numbers and fields of script tables are read by one rule everywhere
+// (control counts, ids, decimals, the counted stream size).
+TEST_F(LuaServices, ReadingWholeNumbersAndFields)
+{
+    const struct {
+        const char *value;
+        int32_t whole;
+    } cases[] = {
+        {"2.9", 2},          {"-2.9", -2},        {"'7'", 7},          {"true", 1},
+        {"false", 0},        {"nil", 0},          {"'x'", 0},          {"{}", 0},
+        {"0/0", 0},          {"1e10", INT32_MAX}, {"-1e10", INT32_MIN}, {"2147483647.5", INT32_MAX},
+    };
+    lua_State *L = LUA_state;
+    for (const auto &c : cases) {
+        LUA_Block block;
+        const std::string code = std::string("return { n = ") + c.value + " }";
+        ASSERT_EQ(LUA_load_buffer(code.data(), code.size(), "=value"), 0);
+        ASSERT_EQ(LUA_call(0, 1), 0);
+        EXPECT_EQ(LUA_int_field(L, -1, "n"), c.whole) << c.value;
+        LUA_push_field(L, -1, "n");
+        EXPECT_EQ(LUA_get_int(L, -1), c.whole) << c.value;
+    }
+    LUA_Block block;
+    const std::string code = "return { [0] = 'a', x = 2.5 }, 'text'";
+    ASSERT_EQ(LUA_load_buffer(code.data(), code.size(), "=value"), 0);
+    ASSERT_EQ(LUA_call(0, 2), 0);
+    EXPECT_EQ(LUA_number_field(L, -2, "x"), 2.5);
+    EXPECT_EQ(LUA_number_field(L, -2, "y"), 0);  // absent
+    LUA_push_item(L, -2, 0);  // a relative index is taken before the key is pushed
+    EXPECT_STREQ(lua_tostring(L, -1), "a");
+    LUA_push_field(L, -2, "x");  // a text has no fields
+    EXPECT_TRUE(lua_isnil(L, -1));
+    EXPECT_EQ(LUA_int_field(L, LUA_GLOBALSINDEX, "nosuch"), 0);
+}
+
 }  // namespace

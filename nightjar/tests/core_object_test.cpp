@@ -11,6 +11,7 @@
 
 #include "core_fixture.h"
 #include "object.h"
+#include "scripts.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(ScriptsFolder, IsBesideTheHostExecutable)
         {"moray.exe", ".\\Plugins"},
         {"", ".\\Plugins"},
     };
-    for (const auto &c : cases) EXPECT_EQ(OBJ_plugins_folder(c.exe), c.folder) << c.exe;
+    for (const auto &c : cases) EXPECT_EQ(SCR_plugins_folder(c.exe), c.folder) << c.exe;
 }
 
 std::string Gzip(const std::string &text)
@@ -109,7 +110,7 @@ TEST_F(ScriptFolder, RunsLuaAndTampFilesInNameOrder)
     Write("j.tamp", Gzip("registerClass({}, 'Kept')\n" + ran + "j.tamp')\nboom()"));
     const std::set<std::string> before = List();
 
-    OBJ_run_scripts(m_folder);
+    SCR_run_scripts(m_folder);
 
     const std::vector<std::string> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 7u);
@@ -127,7 +128,7 @@ TEST_F(ScriptFolder, RunsLuaAndTampFilesInNameOrder)
 
 TEST_F(ScriptFolder, AMissingFolderRunsNothing)
 {
-    OBJ_run_scripts(m_folder + "\\absent");
+    SCR_run_scripts(m_folder + "\\absent");
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 
