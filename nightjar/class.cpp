@@ -11,11 +11,11 @@
 #include "lstate.h"
 #include "ltable.h"
 
-#include <vector>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "classes/class.h"
 #include "misc.h"
@@ -37,12 +37,7 @@ static bool CLS_compare_classes(const ClassEntry &a, const ClassEntry &b)
 static int CLS_call_top(const char *method, int nargs, int nresults)
 {
     lua_State *L = LUA_state;
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, method);
-        lua_rawget(L, -2);
-    } else {
-        lua_pushnil(L);
-    }
+    LUA_push_field(L, -1, method);
     lua_insert(L, -(nargs + 2));  // method, arguments, instance
     lua_insert(L, -(nargs + 1));  // method, instance, arguments
     return LUA_call(nargs + 1, nresults);
@@ -102,12 +97,38 @@ void CLS_add_method(ClassEntry *entry, const char *name, lua_CFunction fn)
     lua_pop(L, 1);
 }
 
+void CLS_add_methods(ClassEntry *entry, const luaL_Reg *methods)
+{
+    for (const luaL_Reg *m = methods; m->name; m++) CLS_add_method(entry, m->name, m->func);
+}
+
+// The text with every placeholder's name replaced by its value.
+static std::string CLS_fill(const char *text, std::initializer_list<CLS_Placeholder> placeholders)
+{
+    std::string filled = text;
+    for (const CLS_Placeholder &p : placeholders) {
+        const std::string name = p.name, value = std::to_string(p.value);
+        for (size_t at = filled.find(name); at != std::string::npos; at = filled.find(name, at + value.size()))
+            filled.replace(at, name.size(), value);
+    }
+    return filled;
+}
+
+ClassEntry *CLS_define_class(const char *text, const char *chunkName, const char *className,
+                             const luaL_Reg *methods, std::initializer_list<CLS_Placeholder> placeholders)
+{
+    const std::string filled = CLS_fill(text, placeholders);
+    LUA_run_buffer(filled.data(), filled.size(), chunkName);
+    ClassEntry *entry = CLS_get_class(className);
+    if (entry && methods) CLS_add_methods(entry, methods);
+    return entry;
+}
+
 bool CLS_is_method(ClassEntry *entry, const char *name)
 {
     LUA_Block block;
     CLS_push(entry->ref);
-    lua_pushstring(LUA_state, name);
-    lua_rawget(LUA_state, -2);
+    LUA_push_field(LUA_state, -1, name);
     return lua_isfunction(LUA_state, -1);
 }
 
@@ -168,10 +189,7 @@ void *CLS_get_property(lua_State *L, int index, const char *name)
         const TValue *value = luaH_getstr(hvalue(table), key);
         return ttislightuserdata(value) ? pvalue(value) : nullptr;
     }
-    if (!lua_istable(L, index)) return nullptr;
-    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
-    lua_pushstring(L, name);
-    lua_rawget(L, index);
+    LUA_push_field(L, index, name);
     void *address = lua_islightuserdata(L, -1) ? lua_touserdata(L, -1) : nullptr;
     lua_pop(L, 1);
     return address;
@@ -230,7 +248,8 @@ int CLS_call_method(int ref, const char *method, int nargs, int nresults)
     return CLS_call_top(method, nargs, nresults);
 }
 
-// registerClass(template, name)
+// registerClass(template, name). The numbers of the MSC_error calls here and
+// in new are part of the message texts (misc.h), not line numbers.
 static int CLS_lua_register_class(lua_State *L)
 {
     if (!lua_istable(L, 1)) {
@@ -279,7 +298,7 @@ static const luaL_Reg CLS_functions[] = {
 
 void CLS_init()
 {
-    for (const luaL_Reg *f = CLS_functions; f->name; f++) lua_register(LUA_state, f->name, f->func);
+    LUA_register_functions(CLS_functions);
     LUA_run_buffer(class_class_text, sizeof class_class_text - 1, "=class.lua");
     CLS_num_classes = 0;
     CLS_classes_ordered = 1;

@@ -2,6 +2,8 @@
 // native methods and native pointer properties.
 #pragma once
 
+#include <initializer_list>
+
 #include "lua_services.h"
 
 constexpr int CLS_MAX_CLASSES = 256;
@@ -27,13 +29,34 @@ void CLS_destroy(int ref);
 void CLS_push(int ref);
 // Stores a native function in the template under the name (raw).
 void CLS_add_method(ClassEntry *entry, const char *name, lua_CFunction fn);
+// Stores a module's native methods (a list ended by a null name) in the template.
+void CLS_add_methods(ClassEntry *entry, const luaL_Reg *methods);
+
+// A number a built-in class text takes from its module, written @NAME@ in the
+// text. The text is never used as a format, so a % in it means what it means
+// to Lua.
+struct CLS_Placeholder {
+    const char *name;  // with its @ signs
+    int value;
+};
+// A module's built-in class: runs its class text (its placeholders filled in)
+// as the chunk chunkName, then adds the native methods (or none: null) to the
+// class the text registered as className. The class; null when the text
+// registered none.
+ClassEntry *CLS_define_class(const char *text, const char *chunkName, const char *className,
+                             const luaL_Reg *methods, std::initializer_list<CLS_Placeholder> placeholders = {});
 // True if the template's raw field of that name is a function.
 bool CLS_is_method(ClassEntry *entry, const char *name);
 // True if every name of the null-terminated list is a method.
 bool CLS_has_methods(ClassEntry *entry, const char *const *names);
 // Stores a userdata carrying the address in the instance under the name (raw).
 void CLS_set_property(int ref, const char *name, void *address);
-// The address carried by the raw field of the instance at index; null if not a userdata.
+// The address carried by the raw field of the instance at index; null if not a
+// userdata. The key of each name is made once per state and then found by the
+// address of the name, not its text, so name must be text that never changes
+// while the state lives: a string literal, as every property name of the
+// modules is. Text at an address that later holds another name (a buffer)
+// would find the first name's key.
 void *CLS_get_property(lua_State *L, int index, const char *name);
 // As CLS_get_property, but raises a Lua error naming the method when the
 // instance carries no such property (an instance a script made with new).

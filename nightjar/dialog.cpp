@@ -13,7 +13,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -289,9 +288,7 @@ intptr_t __stdcall DLG_dialog_proc(void *window, uint32_t message, uintptr_t wPa
 
 void DLG_init()
 {
-    static char text[sizeof dialog_class_text + 16];
-    const int n = std::snprintf(text, sizeof text, dialog_class_text, DLG_FIRST_ID);
-    LUA_run_buffer(text, static_cast<size_t>(n), "=dialog.lua");
+    CLS_define_class(dialog_class_text, "=dialog.lua", "Dialog", nullptr, {{"@FIRST_ID@", DLG_FIRST_ID}});
     if (DLG_bold_font) return;  // a state opened again keeps the font
     DLG_bold_font = CreateFontA(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,

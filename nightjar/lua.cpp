@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 #include "classes/lua.h"
-#include "lua32.h"
 #include "misc.h"
 
 lua_State *LUA_state = nullptr;
@@ -70,7 +69,6 @@ bool LUA_open()
         lua_pushcfunction(L, open);
         lua_call(L, 0, 0);
     }
-    L32_open(L);
     lua_pushcfunction(L, LUA_message_handler);
     LUA_handler_ref = luaL_ref(L, LUA_REGISTRYINDEX);
     return true;
@@ -278,8 +276,13 @@ static const luaL_Reg LUA_functions[] = {
     {nullptr, nullptr},
 };
 
+void LUA_register_functions(const luaL_Reg *functions)
+{
+    for (const luaL_Reg *f = functions; f->name; f++) lua_register(LUA_state, f->name, f->func);
+}
+
 void LUA_init()
 {
-    for (const luaL_Reg *f = LUA_functions; f->name; f++) lua_register(LUA_state, f->name, f->func);
+    LUA_register_functions(LUA_functions);
     LUA_run_buffer(lua_class_text, sizeof lua_class_text - 1, "=lua.lua");
 }

@@ -20,13 +20,17 @@
 // The one process-wide script state, opened at start-up (null before).
 extern lua_State *LUA_state;
 
-// Opens LUA_state with the base, mathematics and string libraries in their
-// Lua 3.2 form (3.2 global names, radians, %.16g numbers, no io/os/debug/package).
+// Opens LUA_state with the base, mathematics, string and table libraries
+// (no io/os/debug/package). Their Lua 3.2 form (the 3.2 global names) is
+// module lua32's, which builds on this one: L32_open, right after.
 bool LUA_open();
 // Closes LUA_state (only when start-up cannot finish).
 void LUA_close();
 // Installs messageBox, _ALERT, _ERRORMESSAGE and dumpObject.
 void LUA_init();
+// Registers a module's native functions (a list ended by a null name) as
+// globals under their names.
+void LUA_register_functions(const luaL_Reg *functions);
 
 // A block of the script state: everything pushed inside it is dropped at its end.
 class LUA_Block {

@@ -41,7 +41,7 @@ void MSC_dump_mem(const void *data, unsigned count)
     // Three characters a byte ("0A "), the last blank becoming the terminator.
     char *text = count < 0x7FFFFFFFu / 3 ? static_cast<char *>(std::malloc(3 * count + 1)) : nullptr;
     if (!text) {
-        MSC_error("MSC_dump_mem", "misc", 37, "malloc error");
+        MSC_error("MSC_dump_mem", "misc", 37, "malloc error");  // 37: part of the message text
         return;
     }
     const unsigned char *bytes = static_cast<const unsigned char *>(data);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "class.h"
+#include "lua32.h"
 #include "lua_services.h"
 #include "object.h"
 #include "script_classes.h"
@@ -34,6 +35,7 @@ static void (*const NJR_module_inits[])() = {
 bool NJR_open_script_state()
 {
     if (!LUA_open()) return false;
+    L32_open(LUA_state);
     for (auto init : NJR_module_inits) init();
     return true;
 }

@@ -167,7 +167,7 @@ static const luaL_Reg OBJ_methods[] = {
 
 static void OBJ_complete_template(ClassEntry *entry)
 {
-    for (const luaL_Reg *m = OBJ_methods; m->name; m++) CLS_add_method(entry, m->name, m->func);
+    CLS_add_methods(entry, OBJ_methods);
     lua_State *L = LUA_state;
     CLS_push(entry->ref);
     lua_pushliteral(L, "xforms");
@@ -262,6 +262,7 @@ void OBJ_set_transforms(InstanceRecord *rec)
     std::memset(&transforms, 0, sizeof transforms);
     transforms.version = TRANSFORM_RECORD_VERSION;
     if (SCN_scene->fnGetTransforms(rec->hostHandle, &transforms) != 0) {
+        // The function, module and number are part of the message text.
         MSC_error("OBJ_set_transforms", "object", 269, "scene->fnGetTransforms failed");
         return;
     }

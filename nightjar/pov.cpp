@@ -40,7 +40,5 @@ static const luaL_Reg POV_methods[] = {
 
 void POV_init()
 {
-    LUA_run_buffer(pov_class_text, sizeof pov_class_text - 1, "=pov.lua");
-    if (ClassEntry *entry = CLS_get_class("Pov"))
-        for (const luaL_Reg *m = POV_methods; m->name; m++) CLS_add_method(entry, m->name, m->func);
+    CLS_define_class(pov_class_text, "=pov.lua", "Pov", POV_methods);
 }

@@ -37,10 +37,8 @@ static const luaL_Reg SCN_methods[] = {
 
 void SCN_init()
 {
-    LUA_run_buffer(scene_class_text, sizeof scene_class_text - 1, "=scene.lua");
-    ClassEntry *entry = CLS_get_class("Scene");
+    ClassEntry *entry = CLS_define_class(scene_class_text, "=scene.lua", "Scene", SCN_methods);
     if (!entry) return;
-    for (const luaL_Reg *m = SCN_methods; m->name; m++) CLS_add_method(entry, m->name, m->func);
     // The instance is never released: the global keeps it for the plug-in's life.
     CLS_push(CLS_instantiate(entry));
     lua_setglobal(LUA_state, "scene");

@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -24,9 +23,6 @@
 // much in one string, and reading it would run past the object's data.
 constexpr int32_t SIO_MAX_STRING = 16 * 1024 * 1024;
 
-// The encoded sizes the CounterStream class text is made with, in the order
-// of its placeholders: boolean, byte, int, double, string length.
-static const int SIO_sizes[5] = {1, 1, 4, 8, 4};
 
 struct SIO_Stream {
     StreamIOFn streamIO;
@@ -208,23 +204,12 @@ static const luaL_Reg SIO_output_methods[] = {
     {nullptr, nullptr},
 };
 
-// Runs a class text and adds the class's native methods.
-static void SIO_define(const char *text, size_t size, const char *chunkName, const char *className,
-                       const luaL_Reg *methods)
-{
-    LUA_run_buffer(text, size, chunkName);
-    if (ClassEntry *entry = CLS_get_class(className))
-        for (const luaL_Reg *m = methods; m->name; m++) CLS_add_method(entry, m->name, m->func);
-}
-
 void SIO_init()
 {
-    SIO_define(inputstream_class_text, sizeof inputstream_class_text - 1, "=inputstream.lua",
-               "InputStream", SIO_input_methods);
-    SIO_define(outputstream_class_text, sizeof outputstream_class_text - 1, "=outputstream.lua",
-               "OutputStream", SIO_output_methods);
-    static char counter[sizeof counterstream_class_text + 16];
-    const int n = std::snprintf(counter, sizeof counter, counterstream_class_text, SIO_sizes[0],
-                                SIO_sizes[1], SIO_sizes[2], SIO_sizes[3], SIO_sizes[4]);
-    LUA_run_buffer(counter, static_cast<size_t>(n), "=counterstream.lua");
+    CLS_define_class(inputstream_class_text, "=inputstream.lua", "InputStream", SIO_input_methods);
+    CLS_define_class(outputstream_class_text, "=outputstream.lua", "OutputStream", SIO_output_methods);
+    // CounterStream is made with the encoded sizes OutputStream writes.
+    CLS_define_class(counterstream_class_text, "=counterstream.lua", "CounterStream", nullptr,
+                     {{"@BOOLEAN_SIZE@", 1}, {"@BYTE_SIZE@", 1}, {"@INT_SIZE@", 4}, {"@DOUBLE_SIZE@", 8},
+                      {"@LENGTH_SIZE@", 4}});
 }

@@ -53,7 +53,5 @@ static const luaL_Reg WRF_methods[] = {
 
 void WRF_init()
 {
-    LUA_run_buffer(wireframe_class_text, sizeof wireframe_class_text - 1, "=wireframe.lua");
-    if (ClassEntry *entry = CLS_get_class("Wireframe"))
-        for (const luaL_Reg *m = WRF_methods; m->name; m++) CLS_add_method(entry, m->name, m->func);
+    CLS_define_class(wireframe_class_text, "=wireframe.lua", "Wireframe", WRF_methods);
 }

@@ -1,13 +1,13 @@
 -- Dialog: what a script's getDialog method describes its panel with. Each
 -- add method appends one control; the template builder lays them out in one
--- column in the order added. The placeholder is the first control id, filled
--- in when the class is made.
+-- column in the order added. The placeholder @FIRST_ID@ is the first control
+-- id, filled in when the class is made.
 
 Dialog = {}
 
 function Dialog:init()
   self.controls = {n = 0}
-  self.byID = {n = %d}
+  self.byID = {n = @FIRST_ID@}
 end
 
 function Dialog:destroy()

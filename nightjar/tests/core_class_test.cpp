@@ -209,4 +209,27 @@ TEST_F(ClassSystem, MethodCallsPassTheInstanceFirst)
     CLS_destroy(ref);
 }
 
+int NativeAnswer(lua_State *L)
+{
+    lua_pushnumber(L, 42);
+    return 1;
+}
+
+// A built-in class text is never a format: its placeholders are filled by
+// name, and a % of a Lua pattern stays what it is.
+TEST_F(ClassSystem, BuiltInClassTextsAreFilledByName)
+{
+    static const char text[] = "Made = {first = @FIRST@, again = @FIRST@, other = @OTHER@}\n"
+                               "function Made:init() end\n"
+                               "function Made:digits(s) return gsub(s, '%d', '#') end\n"
+                               "registerClass(Made, 'Made')\n";
+    static const luaL_Reg methods[] = {{"answer", NativeAnswer}, {nullptr, nullptr}};
+    ClassEntry *entry = CLS_define_class(text, "=made.lua", "Made", methods, {{"@FIRST@", 5}, {"@OTHER@", -12}});
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(Eval("local m = new('Made') return m.first, m.again, m.other, m:digits('a1b22'), m:answer()"),
+              "5,5,-12,a#b##,42");
+    EXPECT_EQ(CLS_define_class("x = 1", "=none.lua", "Absent", methods), nullptr);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
 }  // namespace
