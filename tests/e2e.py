@@ -11,6 +11,8 @@ and the real POV-Ray.
                               exactly what the scripts read and write
     e2e.py demo BUILD_DIR     scripts/demo.sh --no-build makes its pictures
     e2e.py dist DIST          the folder ships spring compressed, and only so
+    e2e.py lua32 DIST         an object type that relies on what Lua 3.2 meant
+                              (tests/lua32/cog.lua) draws, exports and round-trips
 
 Each command starts plughost a few times only: a wine start costs seconds.
 """
@@ -240,7 +242,43 @@ def dist_folder(dist):
     checks.finish()
 
 
-COMMANDS = {"examples": examples, "demo-scene": demo_scene, "demo": demo, "dist": dist_folder}
+def lua32_type(dist):
+    """A copy of the folder with tests/lua32/cog.lua among its scripts: its
+    comparisons give 1 or nil, gsub as an argument gives only its text, and
+    the spokes are closures made in a loop, each with its own %a."""
+    checks = Checks()
+    with tempfile.TemporaryDirectory() as work:
+        work = Path(work)
+        folder = work / "dist"
+        shutil.copytree(dist, folder)
+        shutil.copy(ROOT / "tests" / "lua32" / "cog.lua", folder / "Plugins")
+        ran_clean(checks, "new", *plughost(folder, work, "new", "cog.json", "Cog", "Cog",
+                                           "--value", "Cog002:6=3", "--value", "Cog002:7=9"))
+        status, out, err = plughost(folder, work, "views", "cog.json")
+        ran_clean(checks, "views", status, out, err)
+        counts = segment_counts(out)
+        for name, segments in (("Cog001", 2 * 12 + 6), ("Cog002", 2 * 12 + 9)):
+            checks.check(f"{name} draws {segments} segments", counts.get(name) == segments,
+                         f"it drew {counts.get(name)}")
+        ran_clean(checks, "export", *plughost(folder, work, "export", "cog.json"))
+        pov = work / "cog.pov"
+        if checks.check("export wrote cog.pov", pov.is_file()):
+            ok, complaints = povray_parses(pov)
+            checks.check("POV-Ray parses the export", ok, complaints)
+            text = sections(pov.read_text())
+            for name, piece, times in (("Cog001", "#declare cog_spokes = 6;\n", 1), ("Cog001", "// a small cog", 1),
+                                       ("Cog002", "#declare cog_spokes = 9;\n", 1), ("Cog002", "// a small cog", 0),
+                                       ("Cog002", "<0,0,0.1>, 3\n", 1)):
+                found = text.get(name, "").count(piece)
+                checks.check(f"{name} writes {piece!r} {times} times", found == times, f"found {found} times")
+        status, out, err = plughost(folder, work, "roundtrip", "cog.json")
+        ran_clean(checks, "roundtrip", status, out, err)
+        checks.check("every object's data comes back", "came back unchanged" in out, out)
+    checks.finish()
+
+
+COMMANDS = {"examples": examples, "demo-scene": demo_scene, "demo": demo, "dist": dist_folder,
+            "lua32": lua32_type}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in COMMANDS:
