@@ -1,12 +1,16 @@
 // Module dialog: the class Dialog, through which a script's getDialog method
-// describes its object type's panel, and the builder that turns such a
+// describes its object type's panel, the builder that turns such a
 // description into the in-memory dialog template the host makes the panel
-// from. The script chooses kinds, labels and order; the builder lays the
-// controls out in one column by fixed rules per kind.
+// from, and the panel's window procedure, which shows the current object's
+// values and hands the user's changes to the script. The script chooses
+// kinds, labels and order; the builder lays the controls out in one column
+// by fixed rules per kind.
 #include "class.h"
 #include "lua_services.h"
 #include "mstream.h"
+#include "object.h"
 #include "script_classes.h"
+#include "texture.h"
 
 #include "classes/dialog.h"
 
@@ -47,33 +51,37 @@ struct DLG_Item {
     const char *text;
 };
 
+// The kinds of control a description holds.
+enum DLG_Type { DLG_EDIT_BOX, DLG_TEXT_EDIT, DLG_TEXTURE, DLG_SEPARATOR, DLG_CHECK_BOX, DLG_PUSH_BUTTON, DLG_LIST_BOX, DLG_RADIO_BUTTON };
+
 // How each kind of control is laid out: its items and how far it moves the
 // next control down.
 struct DLG_Kind {
     const char *type;
+    DLG_Type kind;
     int advance;
     int numItems;
     DLG_Item items[2];
 };
 
 static const DLG_Kind DLG_kinds[] = {
-    {"editBox", 15, 2,
+    {"editBox", DLG_EDIT_BOX, 15, 2,
      {{DLG_STATIC, DLG_LABEL_STYLE, 3, 2, 55, 12, DLG_NO_ID, nullptr},
       {DLG_EDIT, DLG_EDIT_STYLE, 62, 0, 45, 12, 0, ""}}},
-    {"textEdit", 25, 2,
+    {"textEdit", DLG_TEXT_EDIT, 25, 2,
      {{DLG_STATIC, DLG_LABEL_STYLE, 3, 2, 101, 12, DLG_NO_ID, nullptr},
       {DLG_EDIT, DLG_EDIT_STYLE, 3, 12, 103, 12, 0, ""}}},
-    {"texture", 15, 2,
+    {"texture", DLG_TEXTURE, 15, 2,
      {{DLG_BUTTON, DLG_PUSH_STYLE, 3, 0, 30, 12, 0, "Texture"},
       {DLG_STATIC, DLG_LABEL_STYLE | SS_SUNKEN | SS_LEFTNOWORDWRAP, 36, 0, 70, 12, 1, ""}}},
-    {"separator", 10, 1, {{DLG_BUTTON, DLG_SHOWN | BS_GROUPBOX, 1, 0, 105, 5, 0, nullptr}}},
-    {"checkBox", 15, 1,
+    {"separator", DLG_SEPARATOR, 10, 1, {{DLG_BUTTON, DLG_SHOWN | BS_GROUPBOX, 1, 0, 105, 5, 0, nullptr}}},
+    {"checkBox", DLG_CHECK_BOX, 15, 1,
      {{DLG_BUTTON, DLG_SHOWN | WS_TABSTOP | BS_AUTOCHECKBOX, 3, 0, 103, 12, 0, nullptr}}},
-    {"button", 15, 1, {{DLG_BUTTON, DLG_PUSH_STYLE, 3, 0, 103, 12, 0, nullptr}}},
-    {"listBox", 15, 1,
+    {"button", DLG_PUSH_BUTTON, 15, 1, {{DLG_BUTTON, DLG_PUSH_STYLE, 3, 0, 103, 12, 0, nullptr}}},
+    {"listBox", DLG_LIST_BOX, 15, 1,
      {{DLG_COMBO, DLG_SHOWN | WS_VSCROLL | WS_TABSTOP | CBS_SORT | CBS_DROPDOWNLIST, 3, 0, 103, 72,
        0, ""}}},
-    {"radioButton", 15, 1,
+    {"radioButton", DLG_RADIO_BUTTON, 15, 1,
      {{DLG_BUTTON, DLG_SHOWN | BS_AUTORADIOBUTTON, 3, 0, 103, 12, 0, nullptr}}},
 };
 
@@ -281,9 +289,237 @@ int DLG_dialog()
     return CLS_instantiate(CLS_get_class("Dialog"));
 }
 
+// ---------------------------------------------------------------------------
+// The panel. Its controls show the current object's values, taken from a
+// fresh description every time, and every change the user makes becomes one
+// call of the object's valueChanged, after which the whole panel is shown
+// again, so that a script may change other controls in reply. The plug-in
+// keeps no value between messages: the object's state lives in the script.
+
+// A textEdit field holds at most this many characters.
+constexpr int DLG_TEXT_LIMIT = 255;
+
+// Pushes t[key] of the table at the (absolute) index, raw; nil when it is no table.
+static void DLG_entry(lua_State *L, int index, int key)
+{
+    if (lua_istable(L, index))
+        lua_rawgeti(L, index, key);
+    else
+        lua_pushnil(L);
+}
+
+// The value at index as a control shows it: a number as its text, nil (or
+// anything else that is no text) as the empty text.
+static const char *DLG_text(lua_State *L, int index)
+{
+    const char *text = LUA_get_text(L, index);
+    return text ? text : "";
+}
+
+// Appends options[1], options[2], ... to the drop-down list, up to the first
+// entry that is neither a string nor a number.
+static void DLG_add_options(lua_State *L, int control, HWND list)
+{
+    DLG_field(L, control, "options");
+    const int options = lua_gettop(L);
+    for (int k = 1;; k++) {
+        lua_settop(L, options);
+        DLG_entry(L, options, k);
+        const char *option = LUA_get_text(L, -1);
+        if (!option) break;
+        SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(option));
+    }
+    lua_settop(L, options - 1);
+}
+
+// Shows one control's value; list entries are added only when the panel has
+// just been made (first).
+static void DLG_show(lua_State *L, HWND panel, int control, DLG_Type kind, bool first)
+{
+    DLG_field(L, control, "id");
+    const int id = DLG_integer(L);
+    DLG_field(L, control, "value");
+    const int value = lua_gettop(L);
+    switch (kind) {
+    case DLG_TEXT_EDIT:
+        SendDlgItemMessageA(panel, id, EM_LIMITTEXT, DLG_TEXT_LIMIT, 0);
+        SetDlgItemTextA(panel, id, DLG_text(L, value));
+        break;
+    case DLG_TEXTURE:
+        SetDlgItemTextA(panel, id + 1, DLG_text(L, value));
+        break;
+    case DLG_SEPARATOR:
+        SendDlgItemMessageA(panel, id, WM_SETFONT, reinterpret_cast<WPARAM>(DLG_bold_font), TRUE);
+        break;
+    case DLG_CHECK_BOX:
+    case DLG_RADIO_BUTTON:
+        CheckDlgButton(panel, id, LUA_is_nil(L, value) ? BST_UNCHECKED : BST_CHECKED);
+        break;
+    case DLG_LIST_BOX: {
+        HWND list = GetDlgItem(panel, id);
+        if (first) DLG_add_options(L, control, list);
+        lua_pushvalue(L, value);
+        const int number = DLG_integer(L);  // 1-based; nil or 0: no selection
+        SendMessageA(list, CB_SETCURSEL, number > 0 ? static_cast<WPARAM>(number - 1) : static_cast<WPARAM>(-1), 0);
+        break;
+    }
+    case DLG_EDIT_BOX:  // the host shows number fields itself
+    case DLG_PUSH_BUTTON:
+        break;
+    }
+}
+
+// Shows every control of the description at index dialog.
+static void DLG_show_values(lua_State *L, int dialog, HWND panel, bool first)
+{
+    DLG_field(L, dialog, "controls");
+    const int controls = lua_gettop(L);
+    DLG_field(L, controls, "n");
+    const int n = DLG_integer(L);
+    for (int i = 0; i < n; i++) {
+        lua_settop(L, controls);
+        DLG_entry(L, controls, i);
+        const int control = lua_gettop(L);
+        if (const DLG_Kind *kind = DLG_kind(L, control)) DLG_show(L, panel, control, kind->kind, first);
+    }
+}
+
+void DLG_set_controls(InstanceRecord *object, int first)
+{
+    if (!object || !object->type) return;
+    HWND panel = object->type->panelWindow;
+    if (!panel || !IsWindow(panel)) return;  // the panel is gone
+    lua_State *L = LUA_state;
+    LUA_Block block;
+    const int dialog = DLG_dialog();
+    CLS_push(dialog);
+    // A description that fails (its error reported) leaves the controls as they were.
+    if (CLS_call_method(object->objectRef, "getDialog", 1, 0) == 0) {
+        CLS_push(dialog);
+        DLG_show_values(L, lua_gettop(L), panel, first != 0);
+    }
+    CLS_destroy(dialog);
+}
+
+// The texture control's button: the picker opens with the name shown. A
+// different name is shown and pushed; the same one (Cancel, or the name
+// chosen again) pushes nothing.
+static bool DLG_pick_texture(lua_State *L, HWND panel, int id)
+{
+    char shown[TEX_NAME_SIZE] = "";
+    char chosen[TEX_NAME_SIZE];
+    GetDlgItemTextA(panel, id + 1, shown, sizeof shown);
+    std::memcpy(chosen, shown, sizeof chosen);
+    TEX_dialog(chosen);
+    chosen[sizeof chosen - 1] = 0;
+    if (std::strcmp(chosen, shown) == 0) return false;
+    SetDlgItemTextA(panel, id + 1, chosen);
+    lua_pushstring(L, chosen);
+    return true;
+}
+
+// Pushes the value the user's action on a control of the kind gives the
+// script; false (nothing pushed) when the control reports no change for it.
+static bool DLG_push_value(lua_State *L, HWND panel, int code, int id, DLG_Type kind)
+{
+    switch (kind) {
+    case DLG_TEXT_EDIT: {
+        if (code != EN_KILLFOCUS) return false;
+        char text[DLG_TEXT_LIMIT + 1] = "";
+        GetDlgItemTextA(panel, id, text, sizeof text);
+        lua_pushstring(L, text);
+        return true;
+    }
+    case DLG_TEXTURE:
+        return code == BN_CLICKED && DLG_pick_texture(L, panel, id);
+    case DLG_CHECK_BOX:
+    case DLG_RADIO_BUTTON:
+        if (code != BN_CLICKED) return false;
+        if (IsDlgButtonChecked(panel, id) == BST_CHECKED)
+            lua_pushnumber(L, 1);
+        else
+            lua_pushnil(L);
+        return true;
+    case DLG_PUSH_BUTTON:
+        if (code != BN_CLICKED) return false;
+        lua_pushnil(L);
+        return true;
+    case DLG_LIST_BOX:
+        if (code != CBN_SELCHANGE) return false;
+        lua_pushnumber(L, static_cast<double>(SendDlgItemMessageA(panel, id, CB_GETCURSEL, 0, 0) + 1));
+        return true;
+    case DLG_EDIT_BOX:
+    case DLG_SEPARATOR:
+        break;
+    }
+    return false;
+}
+
+// A command from a control of the panel: a click, a new list selection or a
+// text field left.
+static void DLG_command(HWND panel, int code, int id)
+{
+    if (code != BN_CLICKED && code != CBN_SELCHANGE && code != EN_KILLFOCUS) return;
+    if (!OBJ_current || OBJ_current->type->dialogRef == -1) return;
+    lua_State *L = LUA_state;
+    LUA_Block block;
+    CLS_push(OBJ_current->type->dialogRef);
+    const int dialog = lua_gettop(L);
+    DLG_field(L, dialog, "byID");
+    DLG_entry(L, lua_gettop(L), id);
+    const int control = lua_gettop(L);
+    if (!lua_istable(L, control)) return;  // no control of the description has the id
+    const DLG_Kind *kind = DLG_kind(L, control);
+    OBJ_redraw = 0;
+    if (kind && DLG_push_value(L, panel, code, id, kind->kind)) {
+        const int value = lua_gettop(L);
+        // Looked up again: the host may have changed it while the picker was open.
+        if (InstanceRecord *object = OBJ_current) {
+            lua_pushnumber(L, id);
+            lua_pushvalue(L, value);
+            // A change the script failed on leaves the controls as they were.
+            if (CLS_call_method(object->objectRef, "valueChanged", 2, 0) == 0) DLG_set_controls(OBJ_current, 0);
+        }
+    }
+    OBJ_do_redraw();
+}
+
+// The panel has been made for the current object's type: it becomes the
+// type's panel and shows the object.
+static void DLG_panel_created(HWND panel)
+{
+    if (!OBJ_current) return;
+    OBJ_current->type->panelWindow = panel;
+    DLG_set_controls(OBJ_current, 1);
+}
+
+// A panel that goes away is no type's panel any more, so that nothing is
+// sent to a window that no longer exists (or to another that got its handle).
+static void DLG_panel_destroyed(HWND panel)
+{
+    for (int i = 0; i < OBJ_num_classes; i++)
+        if (OBJ_classes[i].panelWindow == panel) OBJ_classes[i].panelWindow = nullptr;
+}
+
 intptr_t __stdcall DLG_dialog_proc(void *window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    return DefWindowProcA(static_cast<HWND>(window), message, wParam, lParam);
+    HWND panel = static_cast<HWND>(window);
+    try {
+        switch (message) {
+        case WM_INITDIALOG:
+            DLG_panel_created(panel);
+            break;
+        case WM_COMMAND:
+            DLG_command(panel, HIWORD(wParam), LOWORD(wParam));
+            break;
+        case WM_DESTROY:
+            DLG_panel_destroyed(panel);
+            break;
+        }
+    } catch (...) {
+        // Nothing leaves through the host's call; the message is answered as always.
+    }
+    return DefWindowProcA(panel, message, wParam, lParam);
 }
 
 void DLG_init()

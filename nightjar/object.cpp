@@ -528,14 +528,17 @@ static int32_t __stdcall OBJ_value_changed(Instance instance, int32_t id, double
     return VALUE_CHANGED_NIGHTJAR;
 }
 
-// The panel window exists only once the dialog procedure creates it; until
-// then becoming current only sets the current object.
+// An object that becomes current is shown in its type's panel when that is
+// open; until the dialog procedure has made the panel, becoming current only
+// sets the current object.
 static int32_t __stdcall OBJ_notify(Instance instance, int32_t event)
 {
-    if (event == NOTIFY_CURRENT)
+    if (event == NOTIFY_CURRENT) {
         OBJ_current = OBJ_record(instance);
-    else if (event == NOTIFY_NOT_CURRENT)
+        if (OBJ_current->type->panelWindow) OBJ_guard([] { DLG_set_controls(OBJ_current, 0); });
+    } else if (event == NOTIFY_NOT_CURRENT) {
         OBJ_current = nullptr;
+    }
     return 0;
 }
 

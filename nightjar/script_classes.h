@@ -6,6 +6,7 @@
 #include "host_blocks.h"
 
 struct lua_State;
+struct InstanceRecord;
 
 // Module wireframe: class Wireframe.
 void WRF_init();
@@ -34,9 +35,14 @@ void *DLG_get_dialog(int dialogRef);
 bool DLG_texture_name(lua_State *L, int dialog, int32_t index, char *buffer);
 bool DLG_control_info(lua_State *L, int dialog, int32_t id, ControlInfoRecord *info);
 extern void *DLG_bold_font;  // HFONT
-// The panel's window procedure (fnDialogProc). It answers every message as
-// the default window procedure does; filling the controls from the script
-// and reporting the user's changes are not part of it yet.
+// Fills the panel of the object's type with the object's values from a fresh
+// description; first is 1 when the panel has just been made (list entries are
+// added only then), 0 for a refresh. Nothing without an open panel.
+void DLG_set_controls(InstanceRecord *object, int first);
+// The panel's window procedure (fnDialogProc): shows the current object when
+// the panel is made, turns every change the user makes into one call of the
+// object's valueChanged and shows the panel again. Every message is answered
+// with what the default window procedure answers for it.
 intptr_t __stdcall DLG_dialog_proc(void *window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Module scene: class Scene, the global scene, the scene-services block.
