@@ -243,16 +243,25 @@ LRESULT CALLBACK PickerDriver::OnCbt(int code, WPARAM wParam, LPARAM lParam)
         HWND window = reinterpret_cast<HWND>(wParam);
         char cls[16] = {};
         GetClassNameA(window, cls, sizeof cls);
-        if (std::strcmp(cls, "#32770") == 0 && GetDlgItem(window, PICKER_LIST) && !GetDlgItem(window, 0xFFFF))
+        // Once: the picker activates again whenever a box it opened closes.
+        if (std::strcmp(cls, "#32770") == 0 && GetDlgItem(window, PICKER_LIST) && !GetDlgItem(window, 0xFFFF) &&
+            !g_driver->m_picker) {
+            g_driver->m_picker = window;
+            g_driver->m_activated = GetTickCount();
             SetTimer(window, ACT_TIMER, 1, OnTimer);
+        }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The modal loop shows the picker only once it has made it; a user acts on
+// it when it can be seen (within a few seconds, or the test fails).
 void CALLBACK PickerDriver::OnTimer(HWND window, UINT, UINT_PTR id, DWORD)
 {
+    if (!g_driver) return KillTimer(window, id), void();
+    if (!IsWindowVisible(window) && GetTickCount() - g_driver->m_activated < 5000) return;
     KillTimer(window, id);
-    if (g_driver) g_driver->Act(window);
+    g_driver->Act(window);
 }
 
 static std::string ListText(HWND list, LRESULT k)
@@ -266,6 +275,7 @@ static std::string ListText(HWND list, LRESULT k)
 void PickerDriver::Act(HWND window)
 {
     seen.opened = true;
+    EXPECT_TRUE(IsWindowVisible(window)) << "the picker never showed";
     char caption[64] = "";
     GetWindowTextA(window, caption, sizeof caption);
     seen.caption = caption;
@@ -297,7 +307,8 @@ void PickerDriver::Act(HWND window)
             SendMessageA(list, WM_LBUTTONUP, 0, at);
         }
     }
-    // A picker the steps did not close would hold the test for ever.
+    // A picker the steps did not close (EndDialog hides it) would hold the
+    // test for ever.
     if (IsWindowVisible(window)) {
         seen.leftOpen = true;
         EndDialog(window, 0);

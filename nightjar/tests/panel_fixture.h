@@ -46,8 +46,8 @@ inline PickerStep DoubleClick(const std::string &entry) { return {PickerStep::DO
 inline PickerStep Press(int button) { return {PickerStep::PRESS, "", button}; }
 constexpr int OK = 1, CANCEL = 2, CLEAR = 4;
 
-// While alive, acts on every texture picker that opens on this thread: reads
-// what it shows, then does the steps.
+// While alive, acts on the first texture picker that opens on this thread:
+// reads what it shows, then does the steps.
 class PickerDriver {
 public:
     explicit PickerDriver(std::vector<PickerStep> steps);
@@ -64,6 +64,8 @@ private:
 
     std::vector<PickerStep> m_steps;
     HHOOK m_hook;
+    HWND m_picker = nullptr;  // the picker acted on
+    DWORD m_activated = 0;    // when it activated
 };
 
 class PanelTest : public CoreTest {

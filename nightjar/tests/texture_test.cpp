@@ -189,7 +189,7 @@ TEST_F(Picker, ANameLongerThanAPanelHoldsIsRefused)
     PickerSeen seen = PickTexture(BUTTON, {Click(longName), Press(OK)});
     EXPECT_TRUE(seen.leftOpen);
     std::vector<std::string> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
     EXPECT_EQ(boxes[0].rfind("error: error in TEX_transfer_data (texture at ", 0), 0u) << boxes[0];
     EXPECT_NE(boxes[0].find("longer than 63 characters"), std::string::npos) << boxes[0];
     EXPECT_EQ(Calls(), "");
