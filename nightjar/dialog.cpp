@@ -299,15 +299,6 @@ int DLG_dialog()
 // A textEdit field holds at most this many characters.
 constexpr int DLG_TEXT_LIMIT = 255;
 
-// Pushes t[key] of the table at the (absolute) index, raw; nil when it is no table.
-static void DLG_entry(lua_State *L, int index, int key)
-{
-    if (lua_istable(L, index))
-        lua_rawgeti(L, index, key);
-    else
-        lua_pushnil(L);
-}
-
 // The value at index as a control shows it: a number as its text, nil (or
 // anything else that is no text) as the empty text.
 static const char *DLG_text(lua_State *L, int index)
@@ -320,11 +311,11 @@ static const char *DLG_text(lua_State *L, int index)
 // entry that is neither a string nor a number.
 static void DLG_add_options(lua_State *L, int control, HWND list)
 {
-    DLG_field(L, control, "options");
+    LUA_push_field(L, control, "options");
     const int options = lua_gettop(L);
     for (int k = 1;; k++) {
         lua_settop(L, options);
-        DLG_entry(L, options, k);
+        LUA_push_item(L, options, k);
         const char *option = LUA_get_text(L, -1);
         if (!option) break;
         SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(option));
@@ -336,9 +327,8 @@ static void DLG_add_options(lua_State *L, int control, HWND list)
 // just been made (first).
 static void DLG_show(lua_State *L, HWND panel, int control, DLG_Type kind, bool first)
 {
-    DLG_field(L, control, "id");
-    const int id = DLG_integer(L);
-    DLG_field(L, control, "value");
+    const int32_t id = LUA_int_field(L, control, "id");
+    LUA_push_field(L, control, "value");
     const int value = lua_gettop(L);
     switch (kind) {
     case DLG_TEXT_EDIT:
@@ -358,8 +348,7 @@ static void DLG_show(lua_State *L, HWND panel, int control, DLG_Type kind, bool 
     case DLG_LIST_BOX: {
         HWND list = GetDlgItem(panel, id);
         if (first) DLG_add_options(L, control, list);
-        lua_pushvalue(L, value);
-        const int number = DLG_integer(L);  // 1-based; nil or 0: no selection
+        const int32_t number = LUA_get_int(L, value);  // 1-based; nil or 0: no selection
         SendMessageA(list, CB_SETCURSEL, number > 0 ? static_cast<WPARAM>(number - 1) : static_cast<WPARAM>(-1), 0);
         break;
     }
@@ -372,13 +361,11 @@ static void DLG_show(lua_State *L, HWND panel, int control, DLG_Type kind, bool 
 // Shows every control of the description at index dialog.
 static void DLG_show_values(lua_State *L, int dialog, HWND panel, bool first)
 {
-    DLG_field(L, dialog, "controls");
-    const int controls = lua_gettop(L);
-    DLG_field(L, controls, "n");
-    const int n = DLG_integer(L);
-    for (int i = 0; i < n; i++) {
+    const int controls = DLG_push_controls(L, dialog);
+    const int32_t n = DLG_control_count(L, controls);
+    for (int32_t i = 0; i < n; i++) {
         lua_settop(L, controls);
-        DLG_entry(L, controls, i);
+        LUA_push_item(L, controls, i);
         const int control = lua_gettop(L);
         if (const DLG_Kind *kind = DLG_kind(L, control)) DLG_show(L, panel, control, kind->kind, first);
     }
@@ -465,8 +452,8 @@ static void DLG_command(HWND panel, int code, int id)
     LUA_Block block;
     CLS_push(OBJ_current->type->dialogRef);
     const int dialog = lua_gettop(L);
-    DLG_field(L, dialog, "byID");
-    DLG_entry(L, lua_gettop(L), id);
+    LUA_push_field(L, dialog, "byID");
+    LUA_push_item(L, -1, id);
     const int control = lua_gettop(L);
     if (!lua_istable(L, control)) return;  // no control of the description has the id
     const DLG_Kind *kind = DLG_kind(L, control);
