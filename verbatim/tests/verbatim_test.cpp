@@ -1,0 +1,221 @@
+// Verbatim as the host drives it: stored data, the text written where the
+// host prints the object, the located texts written at the export phases,
+// and removal of objects the host reports gone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "test_host.h"
+
+namespace {
+
+// The stored data of an object: export flag, location and text.
+std::vector<uint8_t> stored(int32_t exported, double location, const std::string &code)
+{
+    std::vector<uint8_t> data{1};
+    const int32_t length = static_cast<int32_t>(code.size());
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(&exported);
+    data.insert(data.end(), p, p + 4);
+    p = reinterpret_cast<const uint8_t *>(&location);
+    data.insert(data.end(), p, p + 8);
+    p = reinterpret_cast<const uint8_t *>(&length);
+    data.insert(data.end(), p, p + 4);
+    data.insert(data.end(), code.begin(), code.end());
+    return data;
+}
+
+class Verbatim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_record.Reset();
+        PluginInfo *info = nullptr;
+        ASSERT_EQ(m_plugin.GetDLLInfo(&info), 1);
+        m_type = m_plugin.ObjectType(0, 112);
+        m_scene = m_plugin.Scene(1, 204);
+        ASSERT_NE(m_type, nullptr);
+        ASSERT_NE(m_scene, nullptr);
+    }
+
+    // A new object, or one loaded from data, known to the host by name.
+    Instance Create(const std::string &name, const std::vector<uint8_t> *data = nullptr)
+    {
+        Instance object = reinterpret_cast<CreateFn1>(m_type->fnCreate)(m_type);
+        if (data)
+            LoadObject(m_type, object, *data);
+        else
+            m_type->fnInit(object);
+        g_record.m_names[object] = name;
+        return object;
+    }
+
+    std::string Export(int32_t phase)
+    {
+        g_record.m_output.clear();
+        g_record.m_outputIds.clear();
+        EXPECT_EQ(m_scene->fnExportPhase(reinterpret_cast<HostId>(0xF11E), phase, HostOutput), 0);
+        for (HostId id : g_record.m_outputIds) EXPECT_EQ(id, reinterpret_cast<HostId>(0xF11E));
+        return g_record.m_output;
+    }
+
+    CTestPlugin m_plugin{"verbatim.dll"};
+    ObjectTypeBlock *m_type = nullptr;
+    SceneServicesBlock *m_scene = nullptr;
+};
+
+TEST_F(Verbatim, NewObjectStoresSeventeenBytes)
+{
+    Instance object = Create("V1");
+    EXPECT_EQ(Hex(SaveObject(m_type, object)), "01 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    m_type->fnDestroy(object);
+}
+
+TEST_F(Verbatim, StoredDataComesBackByteForByte)
+{
+    const std::vector<uint8_t> data = stored(1, 3.0, "sphere{0,1}");
+    ASSERT_EQ(data.size(), 28u);
+    Instance object = Create("V1", &data);
+    EXPECT_EQ(g_record.m_readAt, 28u);
+    EXPECT_EQ(Hex(SaveObject(m_type, object)), Hex(data));
+    // A copy stores the same.
+    Instance copy = Create("V2");
+    m_type->fnCopy(copy, object);
+    EXPECT_EQ(Hex(SaveObject(m_type, copy)), Hex(data));
+    m_type->fnDestroy(copy);
+    m_type->fnDestroy(object);
+}
+
+TEST_F(Verbatim, PrintWritesTheTextOnlyWhenPlacedAnywhere)
+{
+    const struct {
+        int32_t exported;
+        double location;
+        bool printed;       // state bit 8 set before the print
+        const char *code;
+        const char *expected;
+    } cases[] = {
+        {1, 0.0, false, "box{0,1}", "\n\n// Obj\nbox{0,1}\n\n"},
+        {1, 0.0, false, "#declare S = \"%d %s %n\";", "\n\n// Obj\n#declare S = \"%d %s %n\";\n\n"},
+        {1, 0.0, false, "", "\n\n// Obj\n\n\n"},
+        {1, 0.0, true, "box{0,1}", ""},
+        {0, 0.0, false, "box{0,1}", ""},
+        {1, 3.0, false, "box{0,1}", ""},
+        {1, 0.5, false, "box{0,1}", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::vector<uint8_t> data = stored(c.exported, c.location, c.code);
+        Instance object = Create("Obj", &data);
+        if (c.printed) m_type->fnChangeState(object, 0xFFFFFFFF, STATE_PRINTED);
+        int32_t result = -1;
+        EXPECT_EQ(PrintObject(m_type, object, "Obj", &result), c.expected);
+        EXPECT_EQ(result, 0);
+        m_type->fnDestroy(object);
+    }
+}
+
+TEST_F(Verbatim, PostPrintMarksTheObjectPrinted)
+{
+    Instance object = Create("Obj");
+    EXPECT_EQ(m_type->fnPostPrint(object, nullptr, HostOutput), 0);
+    EXPECT_EQ(m_type->fnChangeState(object, 0xFFFFFFFF, 0), STATE_PRINTED);
+    EXPECT_EQ(PrintObject(m_type, object, "Obj"), "");
+    m_type->fnDestroy(object);
+}
+
+TEST_F(Verbatim, LocatedTextsAreWrittenAtTheirPhaseInCreationOrder)
+{
+    const std::vector<uint8_t> beginning = stored(1, 1.0, "sky_sphere{}"), endA = stored(1, 4.0, "// a %d"),
+                               endB = stored(1, 4.0, "// b"), off = stored(0, 3.0, "fog{}"),
+                               references = stored(1, 2.0, "#declare R=1;"), anywhere = stored(1, 0.0, "box{}"),
+                               damaged = stored(1, 5.0, "lost");
+    Instance objects[] = {Create("Begin", &beginning), Create("EndA", &endA),          Create("EndB", &endB),
+                          Create("Off", &off),         Create("Refs", &references),    Create("Any", &anywhere),
+                          Create("Damaged", &damaged)};
+    // The printed state plays no part in the located export.
+    m_type->fnChangeState(objects[1], 0xFFFFFFFF, STATE_PRINTED);
+    const struct {
+        int32_t phase;
+        const char *expected;
+        int calls;
+    } phases[] = {
+        {110, "\n\n// Begin\nsky_sphere{}\n\n", 5},
+        {119, "\n\n// Refs\n#declare R=1;\n\n", 5},
+        {120, "", 0},
+        {121, "", 0},
+        {122, "\n\n// EndA\n// a %d\n\n\n\n// EndB\n// b\n\n", 10},
+        {0, "", 0},
+    };
+    for (const auto &p : phases) {
+        g_record.m_outputCalls = 0;
+        EXPECT_EQ(Export(p.phase), p.expected) << p.phase;
+        EXPECT_EQ(g_record.m_outputCalls, p.calls) << p.phase;
+    }
+    // A located object writes nothing from its print request.
+    EXPECT_EQ(PrintObject(m_type, objects[0], "Begin"), "");
+    for (Instance object : objects) m_type->fnDestroy(object);
+}
+
+TEST_F(Verbatim, NameQueriesUseTheRecordsOfRevision103)
+{
+    const std::vector<uint8_t> data = stored(1, 1.0, "x");
+    Instance object = Create("Named", &data);
+    g_record.m_attributeRequests.clear();
+    EXPECT_EQ(Export(PHASE_BEGIN), "\n\n// Named\nx\n\n");
+    ASSERT_EQ(g_record.m_attributeRequests.size(), 1u);
+    int32_t head[2];
+    std::memcpy(head, g_record.m_attributeRequests[0].data(), 8);
+    EXPECT_EQ(head[0], 260);
+    EXPECT_EQ(head[1], 103);
+    EXPECT_EQ(g_record.m_extensionHeads, (std::vector<int32_t>{800, 106}));
+    EXPECT_EQ(g_record.m_thirdHeads, (std::vector<int32_t>{6168, 103}));
+    // A host that does not know the object gives no name, not garbage.
+    g_record.m_names.erase(object);
+    EXPECT_EQ(Export(PHASE_BEGIN), "\n\n// \nx\n\n");
+    m_type->fnDestroy(object);
+}
+
+TEST_F(Verbatim, RemovedAndDestroyedObjectsAreNotWritten)
+{
+    const std::vector<uint8_t> data = stored(1, 4.0, "end");
+    Instance kept = Create("Kept", &data), removed = Create("Removed", &data), destroyed = Create("Destroyed", &data);
+    g_record.m_handles[4097] = removed;
+    g_record.m_handles[4098] = kept;
+    m_type->fnDestroy(destroyed);
+    EXPECT_EQ(m_scene->fnSceneNotify(4098, 2), 0);  // not a removal
+    EXPECT_EQ(m_scene->fnSceneNotify(4099, 1), 0);  // unknown to the host
+    EXPECT_EQ(Export(PHASE_END), "\n\n// Kept\nend\n\n\n\n// Removed\nend\n\n");
+    g_record.m_attributeRequests.clear();
+    EXPECT_EQ(m_scene->fnSceneNotify(4097, 1), 0);
+    ASSERT_EQ(g_record.m_attributeRequests.size(), 1u);
+    const AttributeRecord *record = reinterpret_cast<const AttributeRecord *>(g_record.m_attributeRequests[0].data());
+    EXPECT_EQ(record->size, 260);
+    EXPECT_EQ(record->version, 103);
+    EXPECT_NE(record->extension, nullptr);
+    EXPECT_EQ(record->thirdRecord, nullptr);
+    EXPECT_EQ(Export(PHASE_END), "\n\n// Kept\nend\n\n");
+    m_type->fnDestroy(removed);
+    m_type->fnDestroy(kept);
+}
+
+TEST_F(Verbatim, NoGeometryNoInsideNoTexture)
+{
+    Instance object = Create("Obj");
+    int32_t a = 5, b = 5, inside = 5;
+    m_type->fnGetWireframeInfo(object, &a, &b);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+    double x = 0, y = 0, z = 0;
+    m_type->fnGetInside(object, &x, &y, &z, &inside, 0);
+    EXPECT_EQ(inside, 0);
+    char name[32] = "";
+    EXPECT_EQ(m_type->fnGetTextureName(object, 0, name), -30);
+    m_type->fnBuildLazyWireframe(object, nullptr, HostAddVertexEdge);
+    MeshBuilderRecord builder = HostMeshBuilder();
+    EXPECT_EQ(m_type->fnBuildMesh(object, 0, &builder), 0);
+    EXPECT_TRUE(g_record.m_segments.empty());
+    EXPECT_TRUE(g_record.m_mesh.empty());
+    m_type->fnDestroy(object);
+}
+
+}  // namespace
