@@ -16,6 +16,19 @@ read from the script itself, from the stream:writeX(self.field) lines of its
 save method, so the scripts stay the one place where the layout is decided.
 A save method that does anything else is refused rather than guessed at.
 
+The two object types of the other plug-ins have readable forms of their own:
+
+    { "type": "Verbatim", "fields": { "code": ["sky_sphere {", "  ...", "}"],
+                                      "location": "beginning", "export": true } }
+    { "type": "Annex", "fields": { "file": "lighthouse.inc", "corner1": [-1, -1, 0],
+                                   "corner2": [1, 1, 3], "xform": true, "no_union": false } }
+
+A Verbatim "code" is a text or a list of lines (joined with line breaks);
+"location" is one of anywhere, beginning, before_references, before_objects,
+ending (or 0 to 4); "export" defaults to true. An Annex "file" is the
+include file's name as the object writes it; the corners default to
+(0, 0, 0) and (1, 1, 1), the two options to false.
+
     make_scene.py demo.in.json -o demo.json     # write the scene
     make_scene.py demo.in.json --check demo.json  # is demo.json up to date?
 """
@@ -92,6 +105,86 @@ def save_layout(script):
     return layouts
 
 
+VERBATIM_LOCATIONS = ["anywhere", "beginning", "before_references", "before_objects", "ending"]
+
+
+def _flag(v):
+    if not isinstance(v, bool):
+        raise ValueError("true or false")
+    return int(v)
+
+
+def _point(v):
+    if not (isinstance(v, list) and len(v) == 3):
+        raise ValueError("three numbers")
+    return [_double(x) for x in v]
+
+
+def _location(v):
+    if isinstance(v, str) and v in VERBATIM_LOCATIONS:
+        return float(VERBATIM_LOCATIONS.index(v))
+    if isinstance(v, (int, float)) and not isinstance(v, bool) and v in range(5):
+        return float(v)
+    raise ValueError("one of " + ", ".join(VERBATIM_LOCATIONS) + " (or 0 to 4)")
+
+
+def _code(v):
+    if isinstance(v, list) and all(isinstance(line, str) for line in v):
+        v = "\n".join(v)
+    if not isinstance(v, str):
+        raise ValueError("a text or a list of lines")
+    return v.encode("latin-1")
+
+
+def _file_name(v):
+    if not isinstance(v, str):
+        raise ValueError("a text")
+    return v.encode("latin-1")
+
+
+def _value(fields, name, convert, default, where):
+    if name not in fields:
+        if default is None:
+            raise SceneError(f"{where}: field {name} is missing")
+        return default
+    try:
+        return convert(fields[name])
+    except (ValueError, UnicodeEncodeError) as error:
+        raise SceneError(f"{where}: field {name} needs {error}")
+
+
+def encode_verbatim(fields, where):
+    """Verbatim's stored data: version 1, export flag, location, the text."""
+    _known(fields, {"code", "location", "export"}, "Verbatim", where)
+    code = _value(fields, "code", _code, None, where)
+    location = _value(fields, "location", _location, 0.0, where)
+    exported = _value(fields, "export", _flag, 1, where)
+    return struct.pack("<Bid", 1, exported, location) + struct.pack("<i", len(code)) + code
+
+
+def encode_annex(fields, where):
+    """Annex's stored data, version 4: file name, two corners, the option bytes."""
+    _known(fields, {"file", "corner1", "corner2", "xform", "no_union"}, "Annex", where)
+    name = _value(fields, "file", _file_name, None, where)
+    corner1 = _value(fields, "corner1", _point, [0.0, 0.0, 0.0], where)
+    corner2 = _value(fields, "corner2", _point, [1.0, 1.0, 1.0], where)
+    xform = _value(fields, "xform", _flag, 0, where)
+    no_union = _value(fields, "no_union", _flag, 0, where)
+    return (struct.pack("<Bi", 4, len(name)) + name + struct.pack("<6d", *corner1, *corner2) +
+            bytes([xform, 0, no_union]))
+
+
+def _known(fields, names, type_name, where):
+    unknown = sorted(set(fields) - names)
+    if unknown:
+        raise SceneError(f"{where}: a {type_name} object has no field {', '.join(unknown)} "
+                         f"(it has {', '.join(sorted(names))})")
+
+
+# Object types whose stored data is not written by a script.
+BUILT_IN = {"Verbatim": encode_verbatim, "Annex": encode_annex}
+
+
 def layouts_of(folder):
     layouts = {}
     for script in sorted(folder.glob("*.lua")):
@@ -120,10 +213,17 @@ def make_scene(source, layouts):
         if "fields" not in entry:
             continue
         where = f"{source.name}: objects[{index}] ({entry.get('name', entry.get('type'))})"
+        if not isinstance(entry["fields"], dict):
+            raise SceneError(f"{where}: \"fields\" must be an object of field names and values")
+        built_in = BUILT_IN.get(entry.get("type"))
         layout = layouts.get(entry.get("type"))
-        if layout is None:
+        if built_in:
+            data = built_in(entry["fields"], where)
+        elif layout is None:
             raise SceneError(f"{where}: no script's save method describes the type {entry.get('type')!r}")
-        data = base64.b64encode(encode(layout, entry["fields"], where)).decode("ascii")
+        else:
+            data = encode(layout, entry["fields"], where)
+        data = base64.b64encode(data).decode("ascii")
         # "data" takes the place of "fields", so that the keys keep their order.
         scene["objects"][index] = {("data" if key == "fields" else key): (data if key == "fields" else value)
                                    for key, value in entry.items()}
