@@ -4,37 +4,17 @@
 #include "framework/plugin_app.h"
 #include "resource.h"
 
-namespace {
-
-const CPluginTexts kTexts = {
-    "Annex",
-    "Copyright (c) 2026 the Moray plug-ins authors",
-    "plugins@example.org",
-    "https://example.org/moray-plugins",
-    "Include a POV file in a Moray scene.",
-    IDI_ANNEX,
-};
-
-}  // namespace
-
 // The application of the Annex library.
-class CAnnexApp : public CPluginApp {
+class CAnnexApp : public CDescribedPluginApp {
 public:
-    CAnnexApp() : CPluginApp(INFO_VERSION_ANNEX) {}
+    CAnnexApp() : CDescribedPluginApp(INFO_VERSION_ANNEX, "Annex", "Include a POV file in a Moray scene.", IDI_ANNEX) {}
 
-    int FillInfo(PluginInfo *info) override { return FillInfoTexts(info, kTexts); }
-
+    // The interfaces are made in this order: object type, auxiliary, scene services.
     BOOL InitInstance() override
     {
         auto *objectType = new CAnnexTypeInterface();
         auto *aux = new CAnnexAuxInterface();
-        auto *scene = new CAnnexSceneInterface();
-        scene->m_pObjectType = objectType;
-        aux->m_pObjectType = objectType;
-        objectType->SetSceneInterface(scene);
-        AddInterface(objectType);
-        AddInterface(scene);
-        AddInterface(aux);
+        AddInterfaces(objectType, new CAnnexSceneInterface(), aux);
         return CPluginApp::InitInstance();
     }
 };

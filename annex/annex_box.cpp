@@ -43,8 +43,6 @@ int CAnnexObject::GetWireframeInfo(int32_t *a, int32_t *b)
     return 0;
 }
 
-int CAnnexObject::BuildWireframe(int32_t, int32_t, int32_t) { return 0; }
-
 // The host takes each segment over during its call; the array is refilled
 // for the next one. The answer is that of the last call: the callback's
 // result word, which the host's own declaration leaves unused (same call,

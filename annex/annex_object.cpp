@@ -22,14 +22,6 @@ int CAnnexObject::Init()
     return 0;
 }
 
-int CAnnexObject::GetInside(double *, double *, double *, int32_t *result, int32_t)
-{
-    if (result) *result = 0;
-    return 0;
-}
-
-int CAnnexObject::ValueChanged(int32_t, double) { return 0; }
-bool CAnnexObject::GetControlInfo(int32_t, ControlInfoRecord *) { return false; }
 
 void CAnnexObject::SetSceneBlock(SceneServicesBlock *block)
 {
@@ -132,18 +124,4 @@ int CAnnexObject::Print(const char *name)
         Emit("  rotate <90,0,0>\n");
     }
     return 1;
-}
-
-int CAnnexObject::PostPrint()
-{
-    MarkPrinted();
-    return 0;
-}
-
-int CAnnexObject::PrintAgain(int32_t) { return 0; }
-
-int CAnnexObject::PostPrintAgain()
-{
-    MarkPrinted();
-    return 0;
 }

@@ -14,18 +14,11 @@ public:
 
     int Init() override;                                   // defaults; the file name stays
     int GetWireframeInfo(int32_t *a, int32_t *b) override; // the marker 0x8FFFFFFE twice
-    int BuildWireframe(int32_t a, int32_t b, int32_t c) override;          // nothing
     int BuildLazyWireframe(HostId objectID, AddVertexEdgeFn addVertexEdge) override;  // 12 box edges
     int BuildMesh(int32_t reserved, MeshBuilderRecord *builder) override;  // the solid box
-    int GetInside(double *x, double *y, double *z, int32_t *result, int32_t e) override;  // no answer
-    int ValueChanged(int32_t id, double value) override;   // 0
-    bool GetControlInfo(int32_t id, ControlInfoRecord *info) override;  // false
     int Load() override;                                   // stored versions 1 to 4 (newer as 4)
     int Save() override;                                   // version 4: 56 + name length bytes
     int Print(const char *name) override;                  // the include, bare or in a union
-    int PostPrint() override;                              // marks the object printed
-    int PrintAgain(int32_t a) override;                    // nothing; 0
-    int PostPrintAgain() override;                         // marks the object printed
     void SetSceneBlock(SceneServicesBlock *block) override;  // kept for browsing with the host
 
     void CopyFrom(const CAnnexObject &source);  // name, corners, options

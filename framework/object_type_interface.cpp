@@ -176,8 +176,8 @@ int32_t __stdcall fw_notify(Instance object, int32_t code)
 
 }  // namespace
 
-CObjectTypeInterface::CObjectTypeInterface(int32_t version, const uint8_t *id)
-    : CPluginInterface(IT_OBJECT_TYPE, version, id)
+CObjectTypeInterface::CObjectTypeInterface(int32_t version, const uint8_t *id, const CObjectTypeInfo &info)
+    : CPluginInterface(IT_OBJECT_TYPE, version, id), m_info(info)
 {
     g_pObjectType = this;
     Reset();
@@ -285,6 +285,12 @@ void CObjectTypeInterface::Reset()
 }
 
 void CObjectTypeInterface::OnObjectRemoved(HostHandle) {}
+
+int CObjectTypeInterface::GetPanelTemplateId() { return m_info.panelTemplateId; }
+int CObjectTypeInterface::GetBitmapId() { return m_info.bitmapId; }
+const char *CObjectTypeInterface::GetTypeName() { return m_info.typeName; }
+const char *CObjectTypeInterface::GetNamePattern() { return m_info.namePattern; }
+int32_t CObjectTypeInterface::GetTypeFlags() { return m_info.typeFlags; }
 
 void CObjectTypeInterface::ForgetObject(CPluginObject *object)
 {

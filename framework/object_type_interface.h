@@ -14,10 +14,20 @@ class CPluginObject;
 class CPluginPanel;
 class CSceneInterface;
 
+// The values an object type registers with: its block's names and flags
+// and its resources.
+struct CObjectTypeInfo {
+    const char *typeName;     // typeName of the block
+    const char *namePattern;  // namePattern: one integer conversion
+    int32_t typeFlags;        // typeFlags
+    int panelTemplateId;      // dialog resource of the panel
+    int bitmapId;             // bitmap resource of the type's button
+};
+
 // Base of a plug-in's object-type interface (interface type 1).
 class CObjectTypeInterface : public CPluginInterface {
 public:
-    CObjectTypeInterface(int32_t version, const uint8_t *id);  // becomes g_pObjectType
+    CObjectTypeInterface(int32_t version, const uint8_t *id, const CObjectTypeInfo &info);  // becomes g_pObjectType
     ~CObjectTypeInterface() override;                          // forgets the instances, deletes none
 
     int Connect(void *block) override;                         // checks, then FillBlock
@@ -31,14 +41,14 @@ public:
     virtual CPluginObject *CreateObject(void *hostArg);        // a new instance, or null
     virtual int CopyObject(CPluginObject *destination, CPluginObject *source) = 0;  // the class's copy
     virtual int InitObject(CPluginObject *object);             // object->Init()
-    virtual int GetPanelTemplateId() = 0;                      // dialog resource of the panel
-    virtual int GetBitmapId() = 0;                             // bitmap resource of the type's button
+    virtual int GetPanelTemplateId();                          // dialog resource of the panel
+    virtual int GetBitmapId();                                 // bitmap resource of the type's button
     virtual void Reset();                                      // forgets the scene interface
     virtual void OnObjectRemoved(HostHandle handle);           // a host object is going away
 
-    virtual const char *GetTypeName() = 0;                     // typeName of the block
-    virtual const char *GetNamePattern() = 0;                  // namePattern: one integer conversion
-    virtual int32_t GetTypeFlags() = 0;                        // typeFlags
+    virtual const char *GetTypeName();                         // typeName of the block
+    virtual const char *GetNamePattern();                      // namePattern: one integer conversion
+    virtual int32_t GetTypeFlags();                            // typeFlags
     virtual CPluginObject *NewObject(ObjectTypeBlock *typeBlock) = 0;  // an object of the concrete class
     virtual CPluginPanel *NewPanel() = 0;                      // the concrete panel, without window
 
@@ -49,6 +59,22 @@ public:
     CSceneInterface *m_pScene = nullptr;         // the plug-in's scene-services interface
     SceneServicesBlock *m_pSceneBlock = nullptr; // cache of its block, refreshed before use
     CDWordArray m_instances;                     // live objects in creation order (not owned)
+    CObjectTypeInfo m_info;                      // names, flags and resources
+};
+
+// An object type whose objects are TObject (with CopyFrom) shown in a TPanel.
+template <class TObject, class TPanel>
+class CObjectTypeOf : public CObjectTypeInterface {
+public:
+    using CObjectTypeInterface::CObjectTypeInterface;
+
+    int CopyObject(CPluginObject *destination, CPluginObject *source) override  // TObject's CopyFrom
+    {
+        static_cast<TObject *>(destination)->CopyFrom(*static_cast<TObject *>(source));
+        return 0;
+    }
+    CPluginObject *NewObject(ObjectTypeBlock *typeBlock) override { return new TObject(typeBlock); }  // a TObject
+    CPluginPanel *NewPanel() override { return new TPanel(); }  // a TPanel, without window
 };
 
 extern CObjectTypeInterface *g_pObjectType;  // the library's object-type interface

@@ -7,7 +7,9 @@
 #include "classlib/resources.h"
 #include "framework/fixed_field.h"
 #include "framework/host_guard.h"
-#include "framework/plugin_interface.h"
+#include "framework/aux_interface.h"
+#include "framework/object_type_interface.h"
+#include "framework/scene_interface.h"
 
 CPluginApp::CPluginApp(int32_t infoVersion) : CWinApp(nullptr), m_nInfoVersion(infoVersion) {}
 
@@ -58,6 +60,17 @@ void CPluginApp::AddInterface(CPluginInterface *iface)
     m_interfaces.Add(iface);
 }
 
+void CPluginApp::AddInterfaces(CObjectTypeInterface *objectType, CSceneInterface *scene, CObjectAuxInterface *aux)
+{
+    scene->m_pObjectType = objectType;
+    objectType->SetSceneInterface(scene);
+    AddInterface(objectType);
+    AddInterface(scene);
+    if (!aux) return;
+    aux->m_pObjectType = objectType;
+    AddInterface(aux);
+}
+
 CPluginInterface *CPluginApp::GetInterface(int index)
 {
     if (index < 0 || index >= GetInterfaceCount()) return nullptr;
@@ -76,21 +89,27 @@ int32_t CPluginApp::GetInterfaceVersion(int index)
     return iface ? iface->m_version : PR_BAD_INDEX;
 }
 
-int FillInfoTexts(PluginInfo *info, const CPluginTexts &texts)
+CDescribedPluginApp::CDescribedPluginApp(int32_t infoVersion, const char *name, const char *description,
+                                         unsigned iconId)
+    : CPluginApp(infoVersion), m_pszName(name), m_pszDescription(description), m_nIconId(iconId)
+{
+}
+
+int CDescribedPluginApp::FillInfo(PluginInfo *info)
 {
     struct Field {
         char *field;
         size_t width;
         const char *text;
     } fields[] = {
-        {info->name, sizeof info->name, texts.name},
-        {info->copyright, sizeof info->copyright, texts.copyright},
-        {info->email, sizeof info->email, texts.email},
-        {info->url, sizeof info->url, texts.url},
-        {info->description, sizeof info->description, texts.description},
+        {info->name, sizeof info->name, m_pszName},
+        {info->copyright, sizeof info->copyright, "Copyright (c) 2026 the Moray plug-ins authors"},
+        {info->email, sizeof info->email, "plugins@example.org"},
+        {info->url, sizeof info->url, "https://example.org/moray-plugins"},
+        {info->description, sizeof info->description, m_pszDescription},
     };
     for (const Field &f : fields) CopyToField(f.field, f.width, f.text);
-    info->icon = LoadIconResource(texts.iconId);
+    info->icon = LoadIconResource(m_nIconId);
     return 1;
 }
 

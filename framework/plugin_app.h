@@ -12,6 +12,9 @@
 #include "plugin_info.h"
 
 class CPluginInterface;
+class CObjectTypeInterface;
+class CSceneInterface;
+class CObjectAuxInterface;
 
 // Base of a framework plug-in's application object.
 class CPluginApp : public CWinApp {
@@ -25,6 +28,9 @@ public:
 
     int BuildInfo(PluginInfo **out);               // GetDLLInfo's work: 1, or 0 when out of memory
     void AddInterface(CPluginInterface *iface);    // registers the next interface (takes ownership)
+    // Links the plug-in's interfaces to each other and registers them as
+    // object type (index 0), scene services (1) and, when given, auxiliary (2).
+    void AddInterfaces(CObjectTypeInterface *objectType, CSceneInterface *scene, CObjectAuxInterface *aux = nullptr);
     int32_t GetInterfaceType(int index);           // type of entry index, or -4
     int32_t GetInterfaceVersion(int index);        // version of entry index, or -4
     CPluginInterface *GetInterface(int index);     // entry index, or null
@@ -34,14 +40,16 @@ public:
     CObArray m_interfaces;          // registered interfaces; position = the host's index (owned)
 };
 
-// Writes the plug-in's texts and icon into the info block: what FillInfo of
-// a concrete application passes on.
-struct CPluginTexts {
-    const char *name;
-    const char *copyright;
-    const char *email;
-    const char *url;
-    const char *description;
-    unsigned iconId;
+// An application whose info block shows the name, description and icon
+// given at construction; the maker's copyright line, e-mail and web address
+// are the same for every plug-in built on the framework.
+class CDescribedPluginApp : public CPluginApp {
+public:
+    CDescribedPluginApp(int32_t infoVersion, const char *name, const char *description, unsigned iconId);
+    int FillInfo(PluginInfo *info) override;  // the texts and the icon; 1
+
+private:
+    const char *m_pszName;
+    const char *m_pszDescription;
+    unsigned m_nIconId;
 };
-int FillInfoTexts(PluginInfo *info, const CPluginTexts &texts);  // 1

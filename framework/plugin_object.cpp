@@ -15,8 +15,46 @@ int CPluginObject::GetTextureName(int32_t, char *)
     return PR_NO_SUCH_ITEM;
 }
 
+int CPluginObject::BuildWireframe(int32_t, int32_t, int32_t)
+{
+    return 0;
+}
+
+int CPluginObject::GetInside(double *, double *, double *, int32_t *result, int32_t)
+{
+    if (result) *result = 0;
+    return 0;
+}
+
+int CPluginObject::ValueChanged(int32_t, double)
+{
+    return 0;
+}
+
 int CPluginObject::Notify(int32_t)
 {
+    return 0;
+}
+
+bool CPluginObject::GetControlInfo(int32_t, ControlInfoRecord *)
+{
+    return false;
+}
+
+int CPluginObject::PostPrint()
+{
+    m_nState |= STATE_PRINTED;
+    return 0;
+}
+
+int CPluginObject::PrintAgain(int32_t)
+{
+    return 0;
+}
+
+int CPluginObject::PostPrintAgain()
+{
+    m_nState |= STATE_PRINTED;
     return 0;
 }
 

@@ -25,21 +25,21 @@ public:
     virtual int Init() = 0;                                          // 1: defaults of a new object
     virtual int GetWireframeInfo(int32_t *a, int32_t *b) = 0;        // 2: the two wireframe words
     virtual int GetTextureName(int32_t index, char *name);           // 3: -30, nothing written
-    virtual int BuildWireframe(int32_t a, int32_t b, int32_t c) = 0; // 4
+    virtual int BuildWireframe(int32_t a, int32_t b, int32_t c);     // 4: nothing
     virtual int BuildLazyWireframe(HostId objectID, AddVertexEdgeFn addVertexEdge) = 0;  // 5
     virtual int BuildMesh(int32_t reserved, MeshBuilderRecord *builder) = 0;             // 6
-    virtual int GetInside(double *x, double *y, double *z, int32_t *result, int32_t e) = 0;  // 7
-    virtual int ValueChanged(int32_t id, double value) = 0;          // 8: a numeric control changed
+    virtual int GetInside(double *x, double *y, double *z, int32_t *result, int32_t e);  // 7: 0 (no answer)
+    virtual int ValueChanged(int32_t id, double value);              // 8: a numeric control changed; 0
     virtual int Notify(int32_t code);                                // 9: 0
-    virtual bool GetControlInfo(int32_t id, ControlInfoRecord *info) = 0;  // 10
+    virtual bool GetControlInfo(int32_t id, ControlInfoRecord *info);  // 10: false, nothing written
     virtual int GetStreamSize();                                     // 11: counting run of Save
     virtual bool OnCreated();                                        // 12: true keeps a new object
     virtual int Load() = 0;                                          // 13: read through the read helpers
     virtual int Save() = 0;                                          // 14: write through the write helpers
     virtual int Print(const char *name) = 0;                         // 15: POV-Ray text through Emit
-    virtual int PostPrint() = 0;                                     // 16
-    virtual int PrintAgain(int32_t a) = 0;                           // 17
-    virtual int PostPrintAgain() = 0;                                // 18
+    virtual int PostPrint();                                         // 16: marks the object printed
+    virtual int PrintAgain(int32_t a);                               // 17: nothing; 0
+    virtual int PostPrintAgain();                                    // 18: marks the object printed
     virtual int GetHostAttributes(AttributeRecord *record);          // 19: host's fnGetObjectAttributes
     virtual int HostCall148(int32_t a, int32_t b);                   // 20: host's service 148
     virtual int HostCall164(int32_t a);                              // 21: service 164, -6 when absent
@@ -49,7 +49,6 @@ public:
 
     // Binds the object to the host's stream of one load or save request.
     void BeginStream(StreamIOFn stream, int32_t loadExtra);
-    void MarkPrinted() { m_nState |= STATE_PRINTED; }  // what PostPrint and PostPrintAgain do
 
     void WriteByte(const uint8_t *p);      // 1 byte (counting mode: adds 1)
     void WriteInt(const int32_t *p);       // 4 bytes

@@ -111,7 +111,6 @@ int CSceneInterface::Connect(void *block)
 }
 
 void CSceneInterface::Reset() {}
-int CSceneInterface::OnSceneNotify(HostHandle, int32_t) { return 0; }
 int CSceneInterface::OnHook692(int32_t, int32_t, int32_t, int32_t) { return 0; }
 int CSceneInterface::OnExport(HostId, int32_t, OutputFn) { return 0; }
 int CSceneInterface::OnHook656(int32_t) { return 0; }
@@ -126,7 +125,9 @@ int CSceneInterface::OnHook688First(int32_t) { return 0; }
 void CSceneInterface::OnHook688Second(int32_t) {}
 int CSceneInterface::OnHook696(int32_t) { return 0; }
 
-int CSceneInterface::PassRemovalToObjectType(HostHandle handle, int32_t code)
+// A host object going away (code 1) concerns the object type, which may
+// hold its instance.
+int CSceneInterface::OnSceneNotify(HostHandle handle, int32_t code)
 {
     if (code == SCENE_NOTIFY_REMOVED && m_pObjectType) m_pObjectType->OnObjectRemoved(handle);
     return 0;

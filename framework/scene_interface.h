@@ -16,7 +16,7 @@ public:
     int Connect(void *block) override;                    // checks, then writes the hooks
 
     virtual void Reset();                                          // nothing
-    virtual int OnSceneNotify(HostHandle handle, int32_t code);    // 0
+    virtual int OnSceneNotify(HostHandle handle, int32_t code);    // code 1 to the object type; 0
     virtual int OnHook692(int32_t a, int32_t b, int32_t c, int32_t d);  // 0
     virtual int OnExport(HostId fileID, int32_t phase, OutputFn output);  // 0: nothing to write
     virtual int OnHook656(int32_t a);                              // 0
@@ -34,10 +34,6 @@ public:
     SceneServicesBlock *GetSceneBlock() { return static_cast<SceneServicesBlock *>(m_pBlock); }
 
     CObjectTypeInterface *m_pObjectType = nullptr;  // the plug-in's object type
-
-protected:
-    // What both plug-ins do on a scene notice: a removal (code 1) goes to the object type.
-    int PassRemovalToObjectType(HostHandle handle, int32_t code);
 };
 
 extern CSceneInterface *g_pScene;  // the library's scene-services interface

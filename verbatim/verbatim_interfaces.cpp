@@ -4,15 +4,14 @@
 #include <algorithm>
 #include <iterator>
 
-#include "verbatim_attributes.h"
-#include "verbatim_object.h"
-#include "verbatim_panel.h"
 #include "resource.h"
+#include "verbatim_attributes.h"
 
 namespace {
 
 const uint8_t kTypeId[8] = {0xf0, 0xb6, 0xb1, 0x4d, 0x9c, 0xae, 0x89, 0x41};
 const uint8_t kSceneId[8] = {0xed, 0x82, 0x0e, 0x4d, 0x9c, 0xae, 0x77, 0x83};
+const CObjectTypeInfo kTypeInfo = {"Verbatim", "Verbatim%03d", TYPE_FLAGS_VERBATIM, IDD_VERBATIM_PANEL, IDB_VERBATIM};
 
 // Export phases and the locations written at them.
 const struct {
@@ -32,28 +31,9 @@ CVerbatimObject *as_verbatim(CPluginObject *object)
 
 }  // namespace
 
-CVerbatimTypeInterface::CVerbatimTypeInterface() : CObjectTypeInterface(REVISION_OBJECT_TYPE_VERBATIM, kTypeId) {}
-
-int CVerbatimTypeInterface::CopyObject(CPluginObject *destination, CPluginObject *source)
+CVerbatimTypeInterface::CVerbatimTypeInterface()
+    : CObjectTypeOf(REVISION_OBJECT_TYPE_VERBATIM, kTypeId, kTypeInfo)
 {
-    as_verbatim(destination)->CopyFrom(*as_verbatim(source));
-    return 0;
-}
-
-int CVerbatimTypeInterface::GetPanelTemplateId() { return IDD_VERBATIM_PANEL; }
-int CVerbatimTypeInterface::GetBitmapId() { return IDB_VERBATIM; }
-const char *CVerbatimTypeInterface::GetTypeName() { return "Verbatim"; }
-const char *CVerbatimTypeInterface::GetNamePattern() { return "Verbatim%03d"; }
-int32_t CVerbatimTypeInterface::GetTypeFlags() { return TYPE_FLAGS_VERBATIM; }
-
-CPluginObject *CVerbatimTypeInterface::NewObject(ObjectTypeBlock *typeBlock)
-{
-    return new CVerbatimObject(typeBlock);
-}
-
-CPluginPanel *CVerbatimTypeInterface::NewPanel()
-{
-    return new CVerbatimPanel();
 }
 
 // The host names the object going away by its handle; its attributes tell
@@ -65,16 +45,10 @@ void CVerbatimTypeInterface::OnObjectRemoved(HostHandle handle)
     if (!m_pSceneBlock || !m_pSceneBlock->fnGetAttributes) return;
     CVerbatimAttributes attributes(false);
     if (m_pSceneBlock->fnGetAttributes(handle, &attributes.m_record) != 0) return;
-    if (attributes.IsPluginObject())
-        m_instances.RemoveValue(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(attributes.PluginInstance())));
+    if (attributes.IsPluginObject()) ForgetObject(static_cast<CPluginObject *>(attributes.PluginInstance()));
 }
 
 CVerbatimSceneInterface::CVerbatimSceneInterface() : CSceneInterface(REVISION_SCENE_VERBATIM, kSceneId) {}
-
-int CVerbatimSceneInterface::OnSceneNotify(HostHandle handle, int32_t code)
-{
-    return PassRemovalToObjectType(handle, code);
-}
 
 // Located texts are written at their phase in every export; the printed
 // state bit plays no part here.

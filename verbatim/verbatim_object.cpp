@@ -29,18 +29,9 @@ int CVerbatimObject::GetWireframeInfo(int32_t *a, int32_t *b)
     return 0;
 }
 
-int CVerbatimObject::BuildWireframe(int32_t, int32_t, int32_t) { return 0; }
 int CVerbatimObject::BuildLazyWireframe(HostId, AddVertexEdgeFn) { return 0; }
 int CVerbatimObject::BuildMesh(int32_t, MeshBuilderRecord *) { return 0; }
 
-int CVerbatimObject::GetInside(double *, double *, double *, int32_t *result, int32_t)
-{
-    if (result) *result = 0;
-    return 0;
-}
-
-int CVerbatimObject::ValueChanged(int32_t, double) { return 0; }
-bool CVerbatimObject::GetControlInfo(int32_t, ControlInfoRecord *) { return false; }
 
 // The version byte is read and not checked: there is only one layout.
 int CVerbatimObject::Load()
@@ -71,20 +62,6 @@ int CVerbatimObject::Print(const char *name)
     Emit("\n\n// %s\n", name);
     EmitText(m_strCode);
     Emit("\n\n");
-    return 0;
-}
-
-int CVerbatimObject::PostPrint()
-{
-    MarkPrinted();
-    return 0;
-}
-
-int CVerbatimObject::PrintAgain(int32_t) { return 0; }
-
-int CVerbatimObject::PostPrintAgain()
-{
-    MarkPrinted();
     return 0;
 }
 

@@ -22,18 +22,11 @@ public:
 
     int Init() override;                                      // empty text, export on, anywhere
     int GetWireframeInfo(int32_t *a, int32_t *b) override;    // 0 and 0: no geometry
-    int BuildWireframe(int32_t a, int32_t b, int32_t c) override;          // nothing
     int BuildLazyWireframe(HostId objectID, AddVertexEdgeFn addVertexEdge) override;  // nothing
     int BuildMesh(int32_t reserved, MeshBuilderRecord *builder) override;  // nothing
-    int GetInside(double *x, double *y, double *z, int32_t *result, int32_t e) override;  // no answer
-    int ValueChanged(int32_t id, double value) override;      // 0
-    bool GetControlInfo(int32_t id, ControlInfoRecord *info) override;  // false
     int Load() override;                                      // version, export, location, text
     int Save() override;                                      // 17 + length bytes
     int Print(const char *name) override;                     // the text, when placed anywhere
-    int PostPrint() override;                                 // marks the object printed
-    int PrintAgain(int32_t a) override;                       // 0
-    int PostPrintAgain() override;                            // marks the object printed
 
     void CopyFrom(const CVerbatimObject &source);  // text, location and export flag
     bool IsWrittenAt(double location) const;       // exported, and placed at location

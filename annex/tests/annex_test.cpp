@@ -32,30 +32,9 @@ std::vector<uint8_t> stored(uint8_t version, const std::string &name, const doub
 const double kLow[3] = {-1, -2, -3};
 const double kHigh[3] = {4, 5, 6};
 
-class Annex : public ::testing::Test {
+class Annex : public CPluginFixture {
 protected:
-    void SetUp() override
-    {
-        g_record.Reset();
-        PluginInfo *info = nullptr;
-        ASSERT_EQ(m_plugin.GetDLLInfo(&info), 1);
-        m_type = m_plugin.ObjectType(0, 113);
-        ASSERT_NE(m_type, nullptr);
-        ASSERT_NE(m_plugin.Scene(1, 210), nullptr);
-    }
-
-    Instance Create(const std::vector<uint8_t> *data = nullptr)
-    {
-        Instance object = reinterpret_cast<CreateFn1>(m_type->fnCreate)(m_type);
-        if (data)
-            LoadObject(m_type, object, *data);
-        else
-            m_type->fnInit(object);
-        return object;
-    }
-
-    CTestPlugin m_plugin{"annex.dll"};
-    ObjectTypeBlock *m_type = nullptr;
+    Annex() : CPluginFixture("annex.dll", 113, 210) {}
 };
 
 const char *kNewObject =

@@ -19,30 +19,9 @@ int env_count(const char *name)
 }
 
 // The test plug-in, connected; one per test.
-class Framework : public ::testing::Test {
+class Framework : public CPluginFixture {
 protected:
-    void SetUp() override
-    {
-        g_record.Reset();
-        ASSERT_TRUE(m_plugin.Loaded());
-        PluginInfo *info = nullptr;
-        ASSERT_EQ(m_plugin.GetDLLInfo(&info), 1);
-        m_type = m_plugin.ObjectType(0);
-        m_scene = m_plugin.Scene(1, 204);
-        ASSERT_NE(m_type, nullptr);
-        ASSERT_NE(m_scene, nullptr);
-    }
-
-    Instance Create()
-    {
-        Instance object = reinterpret_cast<CreateFn1>(m_type->fnCreate)(m_type);
-        if (object) m_type->fnInit(object);
-        return object;
-    }
-
-    CTestPlugin m_plugin{"testapp.dll"};
-    ObjectTypeBlock *m_type = nullptr;
-    SceneServicesBlock *m_scene = nullptr;
+    Framework() : CPluginFixture("testapp.dll", 113, 204) {}
 };
 
 TEST(Startup, FailingInitInstanceRunsExitInstanceOnceAndFailsTheLoad)

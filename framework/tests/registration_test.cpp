@@ -58,6 +58,15 @@ TEST(Registration, InfoBlocksListTheInterfacesAndLeaveReservedBytesZero)
     }
 }
 
+// A host block of the given length, filled with 0xCD, announcing size and version.
+std::vector<uint8_t> host_block(size_t length, uint32_t size, int32_t version)
+{
+    std::vector<uint8_t> block(length, 0xCD);
+    std::memcpy(block.data(), &size, 4);
+    std::memcpy(block.data() + 4, &version, 4);
+    return block;
+}
+
 struct ConnectCase {
     const char *dll;
     int32_t index;
@@ -97,9 +106,7 @@ TEST(Registration, ResultCodesAtTheBlocksLimits)
         CTestPlugin plugin(c.dll);
         PluginInfo *info = nullptr;
         plugin.GetDLLInfo(&info);
-        std::vector<uint8_t> block(1024, 0xCD);
-        std::memcpy(block.data(), &c.size, 4);
-        std::memcpy(block.data() + 4, &c.version, 4);
+        std::vector<uint8_t> block = host_block(1024, c.size, c.version);
         const std::vector<uint8_t> before = block;
         EXPECT_EQ(plugin.Connect(c.index, block.data()), c.expected);
         if (c.expected != 0) {
@@ -150,11 +157,7 @@ TEST(Registration, ObjectTypeBlockFieldsWrittenAndLeftAlone)
         CTestPlugin plugin(c.dll);
         PluginInfo *info = nullptr;
         plugin.GetDLLInfo(&info);
-        std::vector<uint8_t> block(300, 0xCD);
-        const uint32_t size = 300;
-        const int32_t version = 113;
-        std::memcpy(block.data(), &size, 4);
-        std::memcpy(block.data() + 4, &version, 4);
+        std::vector<uint8_t> block = host_block(300, 300, 113);
         ASSERT_EQ(plugin.Connect(0, block.data()), 0);
         const auto *type = reinterpret_cast<const ObjectTypeBlock *>(block.data());
         EXPECT_EQ(std::vector<uint8_t>(block.begin() + 8, block.begin() + 16), c.id);
@@ -194,11 +197,7 @@ TEST(Registration, SceneBlockGetsTheHooksAndKeepsTheRest)
         CTestPlugin plugin(c.dll);
         PluginInfo *info = nullptr;
         plugin.GetDLLInfo(&info);
-        std::vector<uint8_t> block(916, 0xCD);
-        const uint32_t size = 916;
-        const int32_t version = 210;
-        std::memcpy(block.data(), &size, 4);
-        std::memcpy(block.data() + 4, &version, 4);
+        std::vector<uint8_t> block = host_block(916, 916, 210);
         ASSERT_EQ(plugin.Connect(1, block.data()), 0);
         EXPECT_EQ(std::vector<uint8_t>(block.begin() + 8, block.begin() + 16), c.id);
         for (size_t at = 16; at < 916; at += 4) {

@@ -209,6 +209,34 @@ AuxiliaryBlock *CTestPlugin::Auxiliary(int32_t index, int32_t revision)
     return Connect(index, block) == 0 ? block : nullptr;
 }
 
+CPluginFixture::CPluginFixture(const char *dll, int32_t typeRevision, int32_t sceneRevision)
+    : m_plugin(dll), m_typeRevision(typeRevision), m_sceneRevision(sceneRevision)
+{
+}
+
+void CPluginFixture::SetUp()
+{
+    g_record.Reset();
+    ASSERT_TRUE(m_plugin.Loaded());
+    PluginInfo *info = nullptr;
+    ASSERT_EQ(m_plugin.GetDLLInfo(&info), 1);
+    m_type = m_plugin.ObjectType(0, m_typeRevision);
+    m_scene = m_plugin.Scene(1, m_sceneRevision);
+    ASSERT_NE(m_type, nullptr);
+    ASSERT_NE(m_scene, nullptr);
+}
+
+Instance CPluginFixture::Create(const std::vector<uint8_t> *data)
+{
+    Instance object = reinterpret_cast<CreateFn1>(m_type->fnCreate)(m_type);
+    if (!object) return nullptr;
+    if (data)
+        LoadObject(m_type, object, *data);
+    else
+        m_type->fnInit(object);
+    return object;
+}
+
 std::vector<uint8_t> SaveObject(const ObjectTypeBlock *type, Instance object)
 {
     g_record.m_stream.clear();

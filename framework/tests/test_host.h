@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -33,6 +35,21 @@ private:
     void *Block(uint32_t size, int32_t revision);
     HMODULE m_module = nullptr;
     std::vector<std::vector<uint8_t>> m_blocks;
+};
+
+// A test of one plug-in library: loaded and connected (object type at
+// index 0, scene services at 1) afresh for every test, with a clean record.
+class CPluginFixture : public ::testing::Test {
+protected:
+    CPluginFixture(const char *dll, int32_t typeRevision, int32_t sceneRevision);
+    void SetUp() override;
+    // A new object: loaded from data when given, else initialised.
+    Instance Create(const std::vector<uint8_t> *data = nullptr);
+
+    CTestPlugin m_plugin;
+    int32_t m_typeRevision, m_sceneRevision;
+    ObjectTypeBlock *m_type = nullptr;
+    SceneServicesBlock *m_scene = nullptr;
 };
 
 // What the host's callbacks and services received; one per test process.

@@ -24,27 +24,14 @@ std::vector<uint8_t> stored(int32_t exported, double location, const std::string
     return data;
 }
 
-class Verbatim : public ::testing::Test {
+class Verbatim : public CPluginFixture {
 protected:
-    void SetUp() override
-    {
-        g_record.Reset();
-        PluginInfo *info = nullptr;
-        ASSERT_EQ(m_plugin.GetDLLInfo(&info), 1);
-        m_type = m_plugin.ObjectType(0, 112);
-        m_scene = m_plugin.Scene(1, 204);
-        ASSERT_NE(m_type, nullptr);
-        ASSERT_NE(m_scene, nullptr);
-    }
+    Verbatim() : CPluginFixture("verbatim.dll", 112, 204) {}
 
     // A new object, or one loaded from data, known to the host by name.
     Instance Create(const std::string &name, const std::vector<uint8_t> *data = nullptr)
     {
-        Instance object = reinterpret_cast<CreateFn1>(m_type->fnCreate)(m_type);
-        if (data)
-            LoadObject(m_type, object, *data);
-        else
-            m_type->fnInit(object);
+        Instance object = CPluginFixture::Create(data);
         g_record.m_names[object] = name;
         return object;
     }
@@ -57,10 +44,6 @@ protected:
         for (HostId id : g_record.m_outputIds) EXPECT_EQ(id, reinterpret_cast<HostId>(0xF11E));
         return g_record.m_output;
     }
-
-    CTestPlugin m_plugin{"verbatim.dll"};
-    ObjectTypeBlock *m_type = nullptr;
-    SceneServicesBlock *m_scene = nullptr;
 };
 
 TEST_F(Verbatim, NewObjectStoresSeventeenBytes)

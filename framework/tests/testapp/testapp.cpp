@@ -41,10 +41,8 @@ public:
 
     int Init() override { m_text = "0123456789"; return 0; }
     int GetWireframeInfo(int32_t *, int32_t *) override { return 0; }
-    int BuildWireframe(int32_t, int32_t, int32_t) override { return 0; }
     int BuildLazyWireframe(HostId, AddVertexEdgeFn) override { throw std::runtime_error("wireframe"); }
     int BuildMesh(int32_t, MeshBuilderRecord *) override { throw std::bad_alloc(); }
-    int GetInside(double *, double *, double *, int32_t *, int32_t) override { return 0; }
     // Control 1 to 3 reach the host services; 4 throws; any other answers the value.
     int ValueChanged(int32_t id, double value) override
     {
@@ -59,6 +57,7 @@ public:
     bool GetControlInfo(int32_t id, ControlInfoRecord *) override { return id == 7; }
     bool OnCreated() override { return !flag("TESTAPP_REFUSE_OBJECT"); }
     int Notify(int32_t) override { Emit("notify outside a request\n"); return 0; }
+    void CopyFrom(const CTestObject &source) { m_text = source.m_text; }
     int Load() override
     {
         ReadByte(&m_byte);
@@ -82,9 +81,6 @@ public:
         Emit("%s|%d\n", name, 42);
         return 0;
     }
-    int PostPrint() override { MarkPrinted(); return 0; }
-    int PrintAgain(int32_t) override { return 0; }
-    int PostPrintAgain() override { MarkPrinted(); return 0; }
 
     uint8_t m_byte = 7;
     int32_t m_int = -2;
@@ -98,17 +94,12 @@ public:
     void LoadFromObject() override {}
 };
 
-class CTestType : public CObjectTypeInterface {
+const CObjectTypeInfo kTypeInfo = {"A type name longer than the thirty-two bytes of its field", "Test%d", 5,
+                                   PANEL_TEMPLATE, 102};
+
+class CTestType : public CObjectTypeOf<CTestObject, CTestPanel> {
 public:
-    CTestType() : CObjectTypeInterface(113, kTypeId) {}
-    int CopyObject(CPluginObject *, CPluginObject *) override { return 0; }
-    int GetPanelTemplateId() override { return PANEL_TEMPLATE; }
-    int GetBitmapId() override { return 102; }
-    const char *GetTypeName() override { return "A type name longer than the thirty-two bytes of its field"; }
-    const char *GetNamePattern() override { return "Test%d"; }
-    int32_t GetTypeFlags() override { return 5; }
-    CPluginObject *NewObject(ObjectTypeBlock *block) override { return new CTestObject(block); }
-    CPluginPanel *NewPanel() override { return new CTestPanel(); }
+    CTestType() : CObjectTypeOf(113, kTypeId, kTypeInfo) {}
 };
 
 class CTestScene : public CSceneInterface {
@@ -117,24 +108,15 @@ public:
 };
 
 // Refuses to start when its file name says so (a copy named testapp_refuse.dll).
-class CTestApp : public CPluginApp {
+class CTestApp : public CDescribedPluginApp {
 public:
-    CTestApp() : CPluginApp(1103) {}
-    int FillInfo(PluginInfo *info) override
-    {
-        return FillInfoTexts(info, {"TestApp", "", "", "", "framework test plug-in", 1});
-    }
+    CTestApp() : CDescribedPluginApp(1103, "TestApp", "framework test plug-in", 1) {}
     BOOL InitInstance() override
     {
         char path[MAX_PATH] = {};
         GetModuleFileNameA(m_hInstance, path, MAX_PATH);
         if (std::strstr(path, "refuse")) return FALSE;
-        auto *type = new CTestType();
-        auto *scene = new CTestScene();
-        scene->m_pObjectType = type;
-        type->SetSceneInterface(scene);
-        AddInterface(type);
-        AddInterface(scene);
+        AddInterfaces(new CTestType(), new CTestScene());
         return TRUE;
     }
     int ExitInstance() override
