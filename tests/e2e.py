@@ -13,6 +13,10 @@ and the real POV-Ray.
     e2e.py dist DIST          the folder ships spring compressed, and only so
     e2e.py lua32 DIST         an object type that relies on what Lua 3.2 meant
                               (tests/lua32/cog.lua) draws, exports and round-trips
+    e2e.py verbatim-annex DIST  Verbatim and Annex connect; their example scene
+                              writes each located text at its place, renders with
+                              the include file's object under the Verbatim sky,
+                              and round-trips
 
 Each command starts plughost a few times only: a wine start costs seconds.
 """
@@ -99,6 +103,42 @@ def png_info(path):
             pixels += data[at + 8:at + 8 + length]
         at += 12 + length
     return width, height, len(set(zlib.decompress(pixels)))
+
+
+def png_pixels(path):
+    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA PNG that is not interlaced."""
+    data = Path(path).read_bytes()
+    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", data[16:29])
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise ValueError(f"{path}: not an 8-bit RGB(A) PNG")
+    step = 3 if colour == 2 else 4
+    raw, at = b"", 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"IDAT":
+            raw += data[at + 8:at + 8 + length]
+        at += 12 + length
+    raw = zlib.decompress(raw)
+    stride = width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - step] if x >= step else 0
+            up, corner = previous[x], previous[x - step] if x >= step else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 255
+            elif kind == 2:
+                line[x] = (line[x] + up) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
+        previous = line
+    return width, height, rows
 
 
 def well_formed(path):
@@ -277,8 +317,67 @@ def lua32_type(dist):
     checks.finish()
 
 
+# What the info command must say about the framework plug-ins.
+FRAMEWORK_INTERFACES = {
+    "verbatim.dll": ["[0] object type, revision 112: connected", "[1] scene services, revision 204: connected"],
+    "annex.dll": ["[0] object type, revision 113: connected", "[1] scene services, revision 210: connected",
+                  "[2] auxiliary, revision 100: connected"],
+}
+
+
+def verbatim_annex(dist):
+    checks = Checks()
+    status, out, err = plughost(dist, ROOT, "info")
+    ran_clean(checks, "info", status, out, err)
+    for dll, lines in FRAMEWORK_INTERFACES.items():
+        block = out.split(dll + ":", 1)[1].split(".dll:", 1)[0] if dll + ":" in out else ""
+        for line in lines:
+            checks.check(f"info lists {dll} {line}", line in block, out)
+    checks.check("Annex's auxiliary interface is bound to its object type",
+                 "bound to object type b9eb41533314a345" in out, out)
+
+    scenes = EXAMPLES / "scenes"
+    run = subprocess.run([sys.executable, str(scenes / "make_scene.py"), str(scenes / "verbatim_annex.in.json"),
+                          "--check", str(scenes / "verbatim_annex.json")], capture_output=True, text=True)
+    checks.check("verbatim_annex.json is made from verbatim_annex.in.json as it stands", run.returncode == 0,
+                 run.stderr)
+    with tempfile.TemporaryDirectory() as work:
+        work = Path(work)
+        status, out, err = plughost(dist, work, "render", str(scenes / "verbatim_annex.json"), "-o",
+                                    str(work / "va.png"))
+        ran_clean(checks, "render", status, out, err)
+        pov = work / "va.pov"
+        text = pov.read_text() if pov.is_file() else ""
+        # Each located text at its phase: the places plughost's export gives them.
+        order = ["#version 3.7;", "// Sky\n// A sky", "sky_sphere {", "global_settings", "// Textures",
+                 "// SeaTexture\n#declare", "// Haze\nfog {", "// Objects", "// Sea\nplane",
+                 "union {  // Lighthouse\n", "// LifeRing", "// Note\n// Made with"]
+        places = [text.find(piece) for piece in order]
+        checks.check("the located texts stand at their places, in order",
+                     all(p >= 0 for p in places) and places == sorted(places),
+                     "\n".join(f"{p:6} {piece}" for p, piece in zip(places, order)))
+        checks.check("the lighthouse's union is completed and closed by the host",
+                     '  #include "lighthouse.inc"\n  scale <1,1,-1>\n  rotate <90,0,0>\n  scale <1,1,1>\n'
+                     '  rotate <0,0,0>\n  translate <0.4,1.2,0>\n}\n' in text, text)
+        checks.check("the note ends the export", text.rstrip().endswith("and Nightjar (the life ring)."),
+                     text[-300:])
+        if checks.check("the render is written", (work / "va.png").is_file()):
+            width, height, rows = png_pixels(work / "va.png")
+            sky = rows[height // 20][width // 2]
+            checks.check("the Verbatim sky is blue at the top", sky[2] > sky[0] + 60, f"{sky}")
+            # The lighthouse (the include file's object) stands right of the middle, red and white.
+            region = [rows[y][x] for y in range(height * 3 // 10, height * 6 // 10)
+                      for x in range(width // 2, width * 7 // 10)]
+            red = sum(1 for r, g, b in region if r > 150 and g < 90 and b < 90)
+            checks.check("the lighthouse's red bands are in the picture", red > 200, f"{red} red pixels")
+        status, out, err = plughost(dist, work, "roundtrip", str(scenes / "verbatim_annex.json"))
+        ran_clean(checks, "roundtrip", status, out, err)
+        checks.check("every object's data comes back", "came back unchanged" in out, out)
+    checks.finish()
+
+
 COMMANDS = {"examples": examples, "demo-scene": demo_scene, "demo": demo, "dist": dist_folder,
-            "lua32": lua32_type}
+            "lua32": lua32_type, "verbatim-annex": verbatim_annex}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in COMMANDS:
