@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The demo: Nightjar doing its real job. Sets up what is missing, builds the
-# plug-in folder (build/win/dist: nightjar.dll, plughost.exe, tamp.exe and the
-# example object types in Plugins/), loads the plug-ins into plughost, loads
-# the demo scene examples/scenes/demo.json (one object of each example type,
-# textured, on a terrain), exports it to POV-Ray, renders it and draws the
-# four wireframe views; then says where the pictures are.
+# The demo: the three plug-ins doing their real job. Sets up what is missing,
+# builds the plug-in folder (build/win/dist: nightjar.dll, verbatim.dll,
+# annex.dll, plughost.exe, tamp.exe and the example object types in
+# Plugins/), loads the plug-ins into plughost, loads the demo scene
+# examples/scenes/demo.json (one object of each example type, textured, on a
+# terrain, under a Verbatim sky, with an Annex lighthouse), exports it to
+# POV-Ray, renders it and draws the four wireframe views; then says where
+# the pictures are.
 #   scripts/demo.sh              everything, as on a fresh machine
 #   scripts/demo.sh --no-build   only the plughost and POV-Ray part, on a built tree
 #   BUILD_DIR=dir   another Windows build tree;  DEMO_DIR=dir   where the pictures go
@@ -17,7 +19,7 @@ build=1
 for arg in "$@"; do
   case $arg in
     --no-build) build=0;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
     *) echo "demo: unknown argument $arg (try --help)" >&2; exit 2;;
   esac
 done
@@ -43,6 +45,7 @@ fi
 export PLUGHOST_EXE="$dist/plughost.exe"
 mkdir -p "$out"
 cp examples/scenes/demo.json "$out/demo.json"
+cp examples/scenes/lighthouse.inc "$out/"   # the include file of the scene's Annex object
 
 echo "demo: the object types Nightjar made of $dist/Plugins:"
 scripts/plughost info | grep '^      type ' | sed 's/^      type /  /'

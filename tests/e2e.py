@@ -256,8 +256,12 @@ def demo(build):
             text = pov.read_text()
             scene = json.loads((EXAMPLES / "scenes" / "demo.in.json").read_text())
             for entry in scene["objects"]:
-                texture = entry["fields"]["texture"]
-                checks.check(f"{entry['name']} wears {texture}", f"material {{ {texture} }}" in text)
+                texture = entry["fields"].get("texture")
+                if texture:
+                    checks.check(f"{entry['name']} wears {texture}", f"material {{ {texture} }}" in text)
+            checks.check("the sky comes from Verbatim", "// Sky\n" in text and "sky_sphere {" in text)
+            checks.check("the lighthouse comes from Annex",
+                         'union {  // Lighthouse\n  #include "lighthouse.inc"' in text)
             checks.check("the vase is declared once and referenced",
                          "#declare Vase = object {" in text and "  object { Vase }" in text)
     checks.finish()
