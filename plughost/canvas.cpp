@@ -258,9 +258,11 @@ void CRasterCanvas::Clip(double x, double y, double w, double h)
     m_clip[3] = std::min(m_height, static_cast<int>(std::ceil(y + h)));
 }
 
-std::vector<uint8_t> CRasterCanvas::Png() const
+std::vector<uint8_t> CRasterCanvas::Png() const { return PngOf(m_width, m_height, m_pixels.data()); }
+
+std::vector<uint8_t> CRasterCanvas::PngOf(int width, int height, const uint8_t *rgb)
 {
     std::vector<uint8_t> file;
-    stbi_write_png_to_func(append_bytes, &file, m_width, m_height, 3, m_pixels.data(), m_width * 3);
+    stbi_write_png_to_func(append_bytes, &file, width, height, 3, rgb, width * 3);
     return file;
 }

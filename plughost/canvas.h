@@ -55,6 +55,12 @@ public:
     void Text(double x, double y, const std::string &text, CColour colour, double size, Anchor anchor) override;
     void Clip(double x, double y, double w, double h) override;
     std::vector<uint8_t> Png() const;  // the picture as a PNG file's bytes
+    // Rows of RGB bytes, top row first.
+    const std::vector<uint8_t> &Pixels() const { return m_pixels; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Any picture of rows of RGB bytes, top row first, as a PNG file's bytes.
+    static std::vector<uint8_t> PngOf(int width, int height, const uint8_t *rgb);
 
 private:
     void Blend(int x, int y, CColour colour, double coverage);

@@ -16,6 +16,8 @@
 #include "host_log.h"
 #include "host_services.h"
 #include "info_report.h"
+#include "panel_actions.h"
+#include "panel_command.h"
 #include "pov_export.h"
 #include "scene.h"
 #include "scene_file.h"
@@ -221,7 +223,7 @@ const CCommandSpec kCommands[] = {
     {"info", 0, 0, command_info},           {"new", 2, SIZE_MAX, command_new},
     {"save", 1, 1, command_save},           {"export", 1, 1, command_export},
     {"views", 1, 1, command_views},         {"render", 1, 1, command_render},
-    {"roundtrip", 1, 1, command_roundtrip},
+    {"roundtrip", 1, 1, command_roundtrip}, {"panel", 2, SIZE_MAX, CPanelCommand::Command},
 };
 
 // Which objects asked the host for a redraw (fnObjectChanged) during the
@@ -252,6 +254,9 @@ int with_messages(std::ostream &err, F body)
         return body();
     } catch (const CUsageError &error) {
         err << "plughost: " << error.what() << "\n" << PLUGHOST_USAGE;
+        return 2;
+    } catch (const CActionError &error) {
+        err << "plughost: error: " << error.what() << "\n";
         return 2;
     } catch (const std::exception &error) {
         err << "plughost: error: " << error.what() << "\n";

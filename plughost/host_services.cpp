@@ -142,9 +142,10 @@ int32_t __stdcall svc_close_list(int32_t list)
     return NO_SUCH_OBJECT;
 }
 
-int32_t __stdcall svc_invalidate(int32_t, int32_t)
+int32_t __stdcall svc_invalidate(int32_t a, int32_t b)
 {
     g_log.Count(SVC_INVALIDATE);
+    g_host.m_calls.push_back(CServiceCall{OFFSET_INVALIDATE, "", a, b});
     return 0;
 }
 
@@ -180,6 +181,7 @@ int32_t __stdcall svc_browse_file(int32_t a, char *buffer, int32_t b)
     } else if (buffer && g_host.m_interactive) {
         request.m_answered = browse_interactively(buffer);
     }
+    if (request.m_answered) request.m_answer.assign(buffer, strnlen(buffer, BROWSE_BUFFER - 1));
     g_host.m_browseRequests.push_back(request);
     return request.m_answered ? 0 : 1;
 }

@@ -17,9 +17,11 @@
 constexpr int32_t LIST_OBJECTS = 1;   // fnOpenList selector of the scene's objects
 constexpr int32_t KIND_TEXTURE = 40;  // AttributeRecord.kind of a texture
 constexpr int OFFSET_OBJECT_CHANGED = static_cast<int>(offsetof(ObjectTypeBlock, fnObjectChanged));
+constexpr int OFFSET_INVALIDATE = static_cast<int>(offsetof(SceneServicesBlock, fnInvalidate));
 
 // One call of a service whose meaning is the host's (fnHostService148, 164,
-// 168, fnObjectChanged at OFFSET_OBJECT_CHANGED): recorded, answered 0.
+// 168, fnObjectChanged at OFFSET_OBJECT_CHANGED, fnInvalidate at
+// OFFSET_INVALIDATE without an object): recorded, answered 0.
 struct CServiceCall {
     int m_offset = 0;
     std::string m_object;   // name of the object the instance belongs to
@@ -32,6 +34,7 @@ struct CBrowseRequest {
     int32_t m_b = 0;
     std::string m_current;  // the name in the buffer on entry
     bool m_answered = false;
+    std::string m_answer;   // the name given, when answered
 };
 
 class CHostServices : public CBlockServices {

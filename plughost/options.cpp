@@ -17,6 +17,11 @@ const char *const PLUGHOST_USAGE =
     "                          .views.svg); a FILE ending in .png, or --png, gives a PNG\n"
     "  render SCENE [-o FILE]  export and render with POV-Ray (on Linux: scripts/plughost render)\n"
     "  roundtrip SCENE         save, load, save: the stored data must come back unchanged\n"
+    "  panel SCENE OBJECT [ACTION...]\n"
+    "                          show OBJECT's panel and do the actions on it: click:CONTROL,\n"
+    "                          type:CONTROL=TEXT, check:CONTROL, uncheck:CONTROL, select:CONTROL=ENTRY,\n"
+    "                          dblclick:CONTROL=ENTRY, dialog[:CAPTION], close, object:NAME\n"
+    "                          (CONTROL: an id or a caption); -o saves the changed scene\n"
     "options:\n"
     "  --plugins DIR           plug-in folder (default: the folder of plughost.exe)\n"
     "  --browse FILE           what fnBrowseFile answers (default: the scene's \"browse\", else it refuses)\n"
@@ -28,6 +33,8 @@ const char *const PLUGHOST_USAGE =
     "  --force                 new: replace an existing scene file\n"
     "  --count N               new: N objects of each type (1 to 100000), laid out in a grid\n"
     "  --stats                 at the end, how often each host service was called\n"
+    "  --shot FILE.png         panel: a picture of the panel after the actions; each dialog that\n"
+    "                          opened beside it (FILE.dialog1.png as it opened, .dialog1.end.png)\n"
     "  -o FILE                 where the command writes\n";
 
 namespace {
@@ -83,6 +90,7 @@ const COptionSpec kOptions[] = {
     {"--width", true, [](COptions &o, const std::string &v) { o.m_width = picture_size(v); }},
     {"--height", true, [](COptions &o, const std::string &v) { o.m_height = picture_size(v); }},
     {"--count", true, [](COptions &o, const std::string &v) { o.m_count = object_count(v); }},
+    {"--shot", true, [](COptions &o, const std::string &v) { o.m_shot = v; }},
     {"--stats", false, [](COptions &o, const std::string &) { o.m_stats = true; }},
     {"--interactive", false, [](COptions &o, const std::string &) { o.m_interactive = true; }},
     {"--png", false, [](COptions &o, const std::string &) { o.m_png = true; }},

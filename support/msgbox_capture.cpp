@@ -36,10 +36,7 @@ struct CaptureHooks {
     {
         if (code == HCBT_ACTIVATE) {
             HWND window = reinterpret_cast<HWND>(wParam);
-            char cls[16] = {};
-            GetClassNameA(window, cls, sizeof cls);
-            if (lstrcmpA(cls, "#32770") == 0 && GetDlgItem(window, 0xFFFF))
-                SetTimer(window, READ_TIMER, 1, OnTimer);
+            if (CMessageBoxCapture::IsMessageBox(window)) SetTimer(window, READ_TIMER, 1, OnTimer);
         }
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
@@ -55,6 +52,19 @@ CMessageBoxCapture::~CMessageBoxCapture()
 {
     if (m_hook) UnhookWindowsHookEx(static_cast<HHOOK>(m_hook));
     if (t_capture == this) t_capture = nullptr;
+}
+
+CMessageBoxCapture *CMessageBoxCapture::Active() { return t_capture; }
+
+bool CMessageBoxCapture::IsMessageBox(void *handle)
+{
+    HWND window = static_cast<HWND>(handle);
+    char cls[16] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    if (lstrcmpA(cls, "#32770") != 0 || !GetDlgItem(window, 0xFFFF)) return false;
+    // The system makes its boxes with its own module, or none.
+    const HINSTANCE owner = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
+    return !owner || owner == GetModuleHandleA("user32.dll");
 }
 
 std::vector<CapturedBox> CMessageBoxCapture::Take()

@@ -24,6 +24,13 @@ public:
     // Hands the boxes seen so far to the caller and forgets them.
     std::vector<CapturedBox> Take();
 
+    // The capture active on the calling thread, or null.
+    static CMessageBoxCapture *Active();
+    // Whether a window is a message box: the system's dialog with the text
+    // item, made by the system itself. A plug-in's own dialog with an
+    // unnamed label is none, so that it is left to whoever drives it.
+    static bool IsMessageBox(void *window);
+
 private:
     friend struct CaptureHooks;
     void *m_hook;

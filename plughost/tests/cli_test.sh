@@ -23,7 +23,7 @@ is_png() { [ "$(head -c 4 "$1" | od -An -c | tr -d ' ')" = "211PNG" ]; }
 run info
 check "info exits 0" [ "$rc" = 0 ]
 check "info lists the types" has "$out" '      type "TestUnion"  id 74657374756e6932  names "Union%03d"  flags 0x0000101f'
-check "info counts" has "$out" "3 object types from 1 plug-in"
+check "info counts" has "$out" "4 object types from 1 plug-in"
 
 run new scene.json TestBox TestUnion
 check "new exits 0" [ "$rc" = 0 ]

@@ -60,7 +60,7 @@ TEST(Commands, InfoListsPluginsInterfacesAndTypes)
     const CCommandResult result = RunCommand({"info", "--plugins", TestFolder("plugins-mixed")});
     ASSERT_EQ(result.m_code, 0) << result.m_err;
     for (const char *line : {
-             "testplugin.dll: plughost test plug-in (info block 1103, 7 interfaces)\n",
+             "testplugin.dll: plughost test plug-in (info block 1103, 8 interfaces)\n",
              "  [0] object type, revision 107: connected\n",
              "      type \"TestBox\"  id 74657374626f7831  names \"TestBox%d\"  flags 0x00000a0e\n",
              "      fnCreate without argument; fnInit fnLoad fnSave",
@@ -73,7 +73,8 @@ TEST(Commands, InfoListsPluginsInterfacesAndTypes)
              "  [6] interface type 5, revision 500: unknown interface type; not connected\n",
              "garbage.dll: cannot be loaded (error 193",
              "noexports.dll: is not a plug-in",
-             "3 object types from 1 plug-in; 2 file(s) not used\n",
+             "  [7] object type, revision 113: connected\n      type \"TestPlain\"",
+             "4 object types from 1 plug-in; 2 file(s) not used\n",
          })
         EXPECT_NE(result.m_out.find(line), std::string::npos) << line << "\nin:\n" << result.m_out;
 }
@@ -123,7 +124,7 @@ TEST(Commands, InfoSaysWhereNightjarLooksForItsScripts)
     ASSERT_EQ(nightjar.m_code, 0) << nightjar.m_err;
     for (const std::string &line : {
              "program folder: " + program + "\n",
-             std::string("nightjar.dll: plughost test plug-in (info block 1103, 7 interfaces)\n  description: "),
+             std::string("nightjar.dll: plughost test plug-in (info block 1103, 8 interfaces)\n  description: "),
              "  scripts: " + program + "\\Plugins (the Plugins folder beside plughost.exe, whatever --plugins says)",
          })
         EXPECT_NE(nightjar.m_out.find(line), std::string::npos) << line << "\nin:\n" << nightjar.m_out;

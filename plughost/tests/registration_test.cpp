@@ -15,7 +15,7 @@ TEST_F(HostTest, ConnectsEveryListedInterfaceWithBlocksOfTheHostsRevisions)
     ASSERT_EQ(m_plugins.m_libraries.size(), 1u);
     const CPluginLibrary &library = *m_plugins.m_libraries[0];
     EXPECT_EQ(library.FileName(), "testplugin.dll");
-    ASSERT_EQ(library.m_interfaces.size(), 7u);
+    ASSERT_EQ(library.m_interfaces.size(), 8u);
     const std::string log = PluginLog();
     EXPECT_NE(log.find("connect 0 size=300 version=113\n"), std::string::npos) << log;
     EXPECT_NE(log.find("connect 4 size=916 version=210\n"), std::string::npos);
@@ -28,9 +28,10 @@ TEST_F(HostTest, ConnectsEveryListedInterfaceWithBlocksOfTheHostsRevisions)
         int32_t flags;
     } const expected[] = {{"TestBox", "TestBox%d", "74657374626f7831", 107, false, 0xA0E},
                           {"TestUnion", "Union%03d", "74657374756e6932", 113, true, 4127},
-                          {"TestRefuse", "Refuse%d", "7465737472656633", 107, false, 0}};
-    ASSERT_EQ(library.m_types.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
+                          {"TestRefuse", "Refuse%d", "7465737472656633", 107, false, 0},
+                          {"TestPlain", "Plain%d", "74657374706c6e37", 113, true, 0}};
+    ASSERT_EQ(library.m_types.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
         const CObjectType &type = *library.m_types[i];
         EXPECT_EQ(type.m_name, expected[i].name);
         EXPECT_EQ(type.m_pattern, expected[i].pattern);
@@ -74,7 +75,7 @@ TEST(PluginFolder, ReportsFilesThatAreNoPluginsAndLoadsTheRest)
     CPluginSet plugins;
     plugins.LoadFolder(TestFolder("plugins-mixed"), g_host);
     ASSERT_EQ(plugins.m_libraries.size(), 1u);
-    EXPECT_EQ(plugins.Types().size(), 3u);
+    EXPECT_EQ(plugins.Types().size(), 4u);
     ASSERT_EQ(plugins.m_failures.size(), 2u);
     EXPECT_EQ(plugins.m_failures[0].m_file, "garbage.dll");
     EXPECT_NE(plugins.m_failures[0].m_reason.find("cannot be loaded"), std::string::npos);

@@ -155,12 +155,15 @@ TEST_F(ServicesTest, BrowseFileAnswersFromTheCommandLineTheSceneOrRefuses)
 TEST_F(ServicesTest, ServicesOfTheHostsOwnMeaningAreRecorded)
 {
     EXPECT_EQ(m_scene->ChangeValue(*m_object, 105, 1), 17);
-    ASSERT_EQ(g_host.m_calls.size(), 2u);
+    ASSERT_EQ(g_host.m_calls.size(), 3u);
     EXPECT_EQ(g_host.m_calls[0].m_offset, 276);
     EXPECT_EQ(g_host.m_calls[0].m_object, "Moved");
     EXPECT_EQ(g_host.m_calls[0].m_a, OBJECT_CHANGED_REDRAW);
-    EXPECT_EQ(g_host.m_calls[1].m_offset, 148);
-    EXPECT_EQ(g_host.m_calls[1].m_b, 2);
+    EXPECT_EQ(g_host.m_calls[1].m_offset, 360);  // fnInvalidate(1, 0)
+    EXPECT_EQ(g_host.m_calls[1].m_a, 1);
+    EXPECT_EQ(g_host.m_calls[1].m_b, 0);
+    EXPECT_EQ(g_host.m_calls[2].m_offset, 148);
+    EXPECT_EQ(g_host.m_calls[2].m_b, 2);
     EXPECT_EQ(g_log.Calls(SVC_INVALIDATE), 1u);
     EXPECT_EQ(g_log.Calls(SVC_OBJECT_CHANGED), 1u);
 

@@ -11,7 +11,10 @@
 //   TestUnion  revision 113: fnCreate with the block; an open union (result 1)
 //   TestRefuse revision 107: fnCreate returns null
 //   TestTiny   revision 107: refuses the host's block as too small
-//   then scene services (210), an auxiliary interface (100) and an unknown type.
+//   then scene services (210), an auxiliary interface (100), an unknown type
+//   and TestPlain (revision 113: a union without a panel).
+// TestBox shows a panel from a template (fnGetDialog), TestUnion one of its
+// own (fnCreatePanel); both are in panels.cpp.
 #include <windows.h>
 
 #include <cmath>
@@ -19,11 +22,9 @@
 #include <cstring>
 #include <string>
 
-#include "host_blocks.h"
+#include "testplugin.h"
 
-namespace {
-
-enum TypeIndex { BOX, UNION, REFUSE, TINY, TYPE_COUNT };
+namespace tp {
 
 // Control ids of fnValueChanged.
 enum Control {
@@ -51,19 +52,22 @@ const TypeSpec kTypes[TYPE_COUNT] = {
     {"TestUnion", "Union%03d", {0x74, 0x65, 0x73, 0x74, 0x75, 0x6e, 0x69, 0x32}, TYPE_FLAGS_ANNEX, REVISION_OBJECT_TYPE_ANNEX},
     {"TestRefuse", "Refuse%d", {0x74, 0x65, 0x73, 0x74, 0x72, 0x65, 0x66, 0x33}, 0, REVISION_OBJECT_TYPE_NIGHTJAR},
     {"TestTiny", "Tiny%d", {0x74, 0x65, 0x73, 0x74, 0x74, 0x69, 0x6e, 0x34}, 0, REVISION_OBJECT_TYPE_NIGHTJAR},
+    {"TestPlain", "Plain%d", {0x74, 0x65, 0x73, 0x74, 0x70, 0x6c, 0x6e, 0x37}, 0, REVISION_OBJECT_TYPE_ANNEX},
 };
 const uint8_t kSceneId[8] = {0x74, 0x65, 0x73, 0x74, 0x73, 0x63, 0x6e, 0x35};
 const uint8_t kAuxId[8] = {0x74, 0x65, 0x73, 0x74, 0x61, 0x75, 0x78, 0x36};
 
 // The types' entries in kTypes order, then the other interfaces; type 5 is
-// one no host knows.
+// one no host knows; TestPlain comes last.
 const InterfaceEntry kInterfaces[] = {{IT_OBJECT_TYPE, REVISION_OBJECT_TYPE_NIGHTJAR},
                                       {IT_OBJECT_TYPE, REVISION_OBJECT_TYPE_ANNEX},
                                       {IT_OBJECT_TYPE, REVISION_OBJECT_TYPE_NIGHTJAR},
                                       {IT_OBJECT_TYPE, REVISION_OBJECT_TYPE_NIGHTJAR},
                                       {IT_SCENE_SERVICES, REVISION_SCENE_ANNEX},
                                       {IT_AUXILIARY, REVISION_AUXILIARY_ANNEX},
-                                      {5, 500}};
+                                      {5, 500},
+                                      {IT_OBJECT_TYPE, REVISION_OBJECT_TYPE_ANNEX}};
+constexpr int PLAIN_INTERFACE = 7;
 constexpr int INTERFACE_COUNT = sizeof kInterfaces / sizeof kInterfaces[0];
 alignas(4) uint8_t g_info[plugin_info_size(INTERFACE_COUNT)];
 
@@ -73,22 +77,6 @@ std::string g_log;
 bool g_logging = true;
 int32_t g_hint;  // where the next self lookup starts: objects are mostly created in order
 Instance g_current;  // the object the host made current (fnNotify)
-
-struct TestObject {
-    int type;
-    uint32_t state = 0;
-    HostHandle handle = 0;
-    std::string name = "?";
-    double size = 1;
-    int32_t lie = 0;
-    int32_t boxes = 0;
-    bool misuse = false;
-    bool crash = false;
-    int32_t countLoads = 0;
-    int32_t loads = 0;
-    std::string label;
-    int32_t texture = -1;  // number of the scene texture the box wears; -1: none
-};
 
 void note(const std::string &line)
 {
@@ -182,9 +170,10 @@ Instance __stdcall create_box()
 
 Instance __stdcall create_union(void *hostArg)
 {
-    note(std::string("create TestUnion arg=") + (hostArg == g_blocks[UNION] ? "block" : "other"));
+    const int type = hostArg == g_blocks[PLAIN] ? PLAIN : UNION;
+    note(std::string("create ") + kTypes[type].name + " arg=" + (hostArg == g_blocks[type] ? "block" : "other"));
     TestObject *object = new TestObject;
-    object->type = UNION;
+    object->type = type;
     return object;
 }
 
@@ -447,6 +436,7 @@ int32_t __stdcall notify_object(Instance instance, int32_t event)
     note("current " + object->name + " event=" + std::to_string(event));
     if (event == NOTIFY_CURRENT) g_current = instance;
     if (event == NOTIFY_NOT_CURRENT && g_current == instance) g_current = nullptr;
+    if (event == NOTIFY_CURRENT) ShowCurrent();
     return 0;
 }
 
@@ -471,7 +461,7 @@ void fill_type(ObjectTypeBlock *block, int type)
     std::strcpy(block->head.namePattern, spec.pattern);
     block->head.typeFlags = spec.flags;
     block->fnCreate = type == BOX ? reinterpret_cast<void *>(create_box)
-                    : type == UNION ? reinterpret_cast<void *>(create_union)
+                    : type == UNION || type == PLAIN ? reinterpret_cast<void *>(create_union)
                                     : reinterpret_cast<void *>(create_refuse);
     block->fnInit = init_object;
     block->fnLoad = load_object;
@@ -481,10 +471,11 @@ void fill_type(ObjectTypeBlock *block, int type)
     block->fnPrint = print_object;
     block->fnPostPrint = post_print;
     block->fnChangeState = change_state;
-    block->fnBuildLazyWireframe = type == UNION ? union_wireframe : box_wireframe;
+    block->fnBuildLazyWireframe = type == UNION || type == PLAIN ? union_wireframe : box_wireframe;
     if (type == BOX) block->fnBuildMesh = box_mesh;
     block->fnValueChanged = value_changed;
     block->fnNotify = notify_object;
+    FillPanel(block, type);
 }
 
 int32_t connect(int32_t index, void *block)
@@ -500,8 +491,9 @@ int32_t connect(int32_t index, void *block)
     note("connect " + std::to_string(index) + " size=" + std::to_string(head->size) +
          " version=" + std::to_string(head->version));
     if (entry.type == IT_OBJECT_TYPE) {
-        g_blocks[index] = static_cast<ObjectTypeBlock *>(block);
-        fill_type(g_blocks[index], index);
+        const int type = index == PLAIN_INTERFACE ? PLAIN : index;
+        g_blocks[type] = static_cast<ObjectTypeBlock *>(block);
+        fill_type(g_blocks[type], type);
     } else if (entry.type == IT_SCENE_SERVICES) {
         g_scene = static_cast<SceneServicesBlock *>(block);
         std::memcpy(g_scene->identifier, kSceneId, 8);
@@ -516,7 +508,9 @@ int32_t connect(int32_t index, void *block)
     return PR_OK;
 }
 
-}  // namespace
+}  // namespace tp
+
+using namespace tp;
 
 extern "C" {
 

@@ -1,0 +1,632 @@
+#include "action_runner.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "files.h"
+#include "host_services.h"
+#include "msgbox_capture.h"
+#include "panel_host.h"
+#include "plugin_library.h"
+#include "scene.h"
+#include "window_text.h"
+
+namespace {
+
+constexpr UINT_PTR TICK_TIMER = 0x5048;  // the timer plughost puts on a dialog it drives
+constexpr UINT TICK_MS = 30;
+thread_local CActionRunner *t_runner = nullptr;
+
+enum class Kind { Button, Check, Radio, Group, Edit, Combo, List, Label, Other };
+
+Kind kind_of(HWND control)
+{
+    const std::string name = WindowClass(control);
+    const LONG style = GetWindowLongA(control, GWL_STYLE);
+    if (lstrcmpiA(name.c_str(), "Button") == 0) {
+        switch (style & BS_TYPEMASK) {
+        case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: return Kind::Check;
+        case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return Kind::Radio;
+        case BS_GROUPBOX: return Kind::Group;
+        default: return Kind::Button;
+        }
+    }
+    if (lstrcmpiA(name.c_str(), "Edit") == 0) return Kind::Edit;
+    if (lstrcmpiA(name.c_str(), "ComboBox") == 0 || lstrcmpiA(name.c_str(), "ComboBoxEx32") == 0) return Kind::Combo;
+    if (lstrcmpiA(name.c_str(), "ListBox") == 0) return Kind::List;
+    if (lstrcmpiA(name.c_str(), "Static") == 0) return Kind::Label;
+    return Kind::Other;
+}
+
+const char *kind_name(Kind kind)
+{
+    static const char *const names[] = {"button", "check box", "radio button", "group", "field",
+                                        "list", "list box", "label", "control"};
+    return names[static_cast<int>(kind)];
+}
+
+// A caption as a person writes it: without '&', the ':' or "..." after it,
+// blanks around it, in any case.
+std::string plain(const std::string &caption)
+{
+    std::string text;
+    for (char c : caption)
+        if (c != '&') text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto strip = [&](const std::string &end) {
+        if (text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
+            text.erase(text.size() - end.size());
+    };
+    strip("...");
+    strip(":");
+    const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+bool is_number(const std::string &text)
+{
+    return !text.empty() && text.size() < 7 && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+BOOL CALLBACK add_child(HWND child, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND> *>(list)->push_back(child);
+    return TRUE;
+}
+
+std::vector<HWND> descendants(HWND window)
+{
+    std::vector<HWND> found;
+    EnumChildWindows(window, add_child, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The control a label names: the next one after it that takes input.
+HWND labelled(HWND label)
+{
+    for (HWND next = GetWindow(label, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
+        const Kind kind = kind_of(next);
+        if (kind == Kind::Edit || kind == Kind::Combo || kind == Kind::List) return next;
+        if (kind != Kind::Label) return nullptr;
+    }
+    return nullptr;
+}
+
+std::string control_name(HWND control)
+{
+    const std::string caption = WindowText(control);
+    const int id = GetDlgCtrlID(control);
+    return std::string(kind_name(kind_of(control))) + " " + std::to_string(id) +
+           (caption.empty() || kind_of(control) == Kind::Edit ? "" : " \"" + caption + "\"");
+}
+
+std::string entry_text(HWND list, bool combo, int index)
+{
+    const LRESULT length = SendMessageA(list, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, index, 0);
+    if (length < 0) return "";
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    SendMessageA(list, combo ? CB_GETLBTEXT : LB_GETTEXT, index, reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+// The combo box inside an extended combo box, or the control itself.
+HWND inner_combo(HWND control)
+{
+    if (lstrcmpiA(WindowClass(control).c_str(), "ComboBoxEx32") != 0) return control;
+    return reinterpret_cast<HWND>(SendMessageA(control, CBEM_GETCOMBOCONTROL, 0, 0));
+}
+
+std::string entries_of(HWND list, bool combo)
+{
+    const LRESULT count = SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    std::string text;
+    for (int i = 0; i < count && i < 12; ++i) text += (i ? ", \"" : "\"") + entry_text(list, combo, i) + "\"";
+    if (count > 12) text += ", ...";
+    return count <= 0 ? "none" : text;
+}
+
+std::string value_of(HWND control, Kind kind, const CPanelHost *host)
+{
+    switch (kind) {
+    case Kind::Check:
+    case Kind::Radio: {
+        const LRESULT state = SendMessageA(control, BM_GETCHECK, 0, 0);
+        return state == BST_CHECKED ? "ticked" : state == BST_INDETERMINATE ? "grey" : "clear";
+    }
+    case Kind::Edit: {
+        std::string text = "\"" + WindowText(control) + "\"";
+        if (const ControlInfoRecord *info = host ? host->NumberInfo(GetDlgCtrlID(control)) : nullptr) {
+            if (host->IsNumberField(control)) {
+                char range[96];
+                std::snprintf(range, sizeof range, "  (number, %g to %g, %d decimals)", info->minimum, info->maximum,
+                              info->decimals);
+                text += range;
+            }
+        }
+        return text;
+    }
+    case Kind::Combo:
+    case Kind::List: {
+        const bool combo = kind == Kind::Combo;
+        HWND list = combo ? inner_combo(control) : control;
+        const LRESULT selected = SendMessageA(list, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+        const LRESULT count = SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        const std::string shown = combo ? "\"" + WindowText(list) + "\"" : "";
+        if (selected < 0) return (combo && shown != "\"\"" ? shown + ", " : "") + "no entry chosen of " + std::to_string(count);
+        return "\"" + entry_text(list, combo, static_cast<int>(selected)) + "\" (entry " + std::to_string(selected + 1) +
+               " of " + std::to_string(count) + ")";
+    }
+    default: return "";
+    }
+}
+
+std::string read_text_file(const std::string &path, const std::string &action)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw CActionError(action + ": cannot read " + path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Line breaks as an edit field keeps them.
+std::string with_crlf(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+// Ends the program when the panel stops answering: the main thread is then
+// inside a plug-in call or a loop that does not give plughost its turn.
+class CWatchdog {
+public:
+    explicit CWatchdog(DWORD limit) : m_limit(limit)
+    {
+        m_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        Alive();
+        m_thread = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+    }
+    ~CWatchdog()
+    {
+        SetEvent(m_stop);
+        if (m_thread) WaitForSingleObject(m_thread, INFINITE), CloseHandle(m_thread);
+        CloseHandle(m_stop);
+    }
+    void Alive() { m_last = GetTickCount(); }
+
+private:
+    static DWORD WINAPI Watch(void *self)
+    {
+        CWatchdog &dog = *static_cast<CWatchdog *>(self);
+        while (WaitForSingleObject(dog.m_stop, 500) == WAIT_TIMEOUT) {
+            if (GetTickCount() - dog.m_last < dog.m_limit) continue;
+            std::fprintf(stderr, "plughost: error: the panel gave plughost no turn for %lu seconds; stopped\n",
+                         static_cast<unsigned long>(dog.m_limit / 1000));
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 2);
+        }
+        return 0;
+    }
+    DWORD m_limit;
+    std::atomic<DWORD> m_last{0};
+    HANDLE m_stop = nullptr, m_thread = nullptr;
+};
+
+}  // namespace
+
+CActionRunner::CActionRunner(CPanelHost &host, CScene &scene, std::ostream &out, const std::string &shot)
+    : m_host(host), m_scene(scene), m_out(out), m_shot(shot)
+{
+    m_calls = g_host.m_calls.size();
+    m_browses = g_host.m_browseRequests.size();
+    if (CMessageBoxCapture *capture = CMessageBoxCapture::Active()) m_boxes = capture->Boxes().size();
+}
+
+CActionRunner::~CActionRunner()
+{
+    if (m_hook) UnhookWindowsHookEx(m_hook);
+    if (t_runner == this) t_runner = nullptr;
+    delete static_cast<CWatchdog *>(m_watchdog);
+}
+
+void CActionRunner::Run(const std::vector<CAction> &actions)
+{
+    m_actions = actions;
+    m_next = 0;
+    m_error.clear();
+    t_runner = this;
+    m_hook = SetWindowsHookExA(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());
+    CWatchdog *watchdog = new CWatchdog(WATCHDOG_MS);
+    m_watchdog = watchdog;
+    m_host.m_onReport = [this](const std::string &line) { m_out << "    " << line << "\n"; };
+    for (;;) {
+        watchdog->Alive();
+        PopClosed();
+        if (m_levels.empty()) {
+            if (!m_error.empty() || m_next >= m_actions.size()) break;
+            const CAction &action = m_actions[m_next];
+            if (action.m_verb == ActionVerb::Dialog) {
+                if (!WaitForDialog(action)) break;
+            } else {
+                ++m_next;
+                m_out << action.m_text << "\n";
+                m_lastAction = action.m_text;
+                try {
+                    Perform(action, m_host.Panel(), "the panel of " + m_host.Current()->m_name);
+                } catch (const std::exception &error) {
+                    Fail(error.what());
+                }
+                m_waitSince = 0;
+                ReportCalls("    ");
+                continue;
+            }
+        }
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            HWND top = GetAncestor(m_host.Panel(), GA_ROOT);
+            if (!top || !IsDialogMessageA(top, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, TICK_MS, QS_ALLINPUT);
+    }
+    ReportCalls("    ");
+    UnhookWindowsHookEx(m_hook);
+    m_hook = nullptr;
+    m_host.m_onReport = nullptr;
+    delete watchdog;
+    m_watchdog = nullptr;
+    t_runner = nullptr;
+    if (!m_error.empty()) throw CActionError(m_error);
+}
+
+// A dialog action waits for the dialog the action before it opened; it
+// gives up after a few seconds. False when the actions end here.
+bool CActionRunner::WaitForDialog(const CAction &action)
+{
+    if (!m_waitSince) m_waitSince = GetTickCount();
+    if (GetTickCount() - m_waitSince < DIALOG_WAIT_MS) return true;
+    Fail(action.m_text + ": no dialog appeared within " + std::to_string(DIALOG_WAIT_MS / 1000) + " seconds" +
+         (m_lastAction.empty() ? "" : " after " + m_lastAction));
+    return false;
+}
+
+LRESULT CALLBACK CActionRunner::OnCbt(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && t_runner) {
+        HWND window = reinterpret_cast<HWND>(wParam);
+        if (WindowClass(window) == "#32770" && !CMessageBoxCapture::IsMessageBox(window))
+            SetTimer(window, TICK_TIMER, TICK_MS, OnTimer);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CALLBACK CActionRunner::OnTimer(HWND window, UINT, UINT_PTR, DWORD)
+{
+    if (t_runner)
+        t_runner->Tick(window);
+    else
+        KillTimer(window, TICK_TIMER);
+}
+
+CActionRunner::CLevel *CActionRunner::LevelOf(HWND window)
+{
+    for (CLevel &level : m_levels)
+        if (level.m_window == window) return &level;
+    return nullptr;
+}
+
+void CActionRunner::Tick(HWND window)
+{
+    if (m_watchdog) static_cast<CWatchdog *>(m_watchdog)->Alive();
+    CLevel *level = LevelOf(window);
+    if (!level) {
+        if (IsWindowVisible(window)) Appeared(window);
+        return;
+    }
+    // Only the innermost dialog acts; the others wait inside their clicks.
+    if (level->m_busy || level != &m_levels.back()) return;
+    Step(*level);
+}
+
+// A dialog the last action opened, on its first tick: it has painted.
+void CActionRunner::Appeared(HWND window)
+{
+    CLevel level;
+    level.m_window = window;
+    level.m_number = ++m_dialogCount;
+    level.m_caption = WindowText(window);
+    m_levels.push_back(level);
+    m_out << "  dialog " << level.m_number << " \"" << level.m_caption << "\" opened";
+    if (!m_shot.empty()) {
+        m_pictures.emplace_back(DialogShot(level.m_number, ""), CWindowPicture::Take(window, true));
+        m_out << " (picture: " << m_pictures.back().first << ")";
+    }
+    m_out << "\n";
+    ListControls(window, nullptr, m_out, "    ");
+    CLevel &opened = m_levels.back();
+    if (!m_error.empty()) return Close(opened, "the actions had stopped");
+    if (m_next >= m_actions.size() || m_actions[m_next].m_verb != ActionVerb::Dialog) {
+        Fail("dialog \"" + level.m_caption + "\" opened" + (m_lastAction.empty() ? "" : " after " + m_lastAction) +
+             ", but no dialog action follows to act in it");
+        return Close(opened, "no action expects it");
+    }
+    const CAction &action = m_actions[m_next++];
+    m_out << "  " << action.m_text << "\n";
+    m_waitSince = 0;
+    if (!action.m_target.empty() && plain(action.m_target) != plain(level.m_caption)) {
+        Fail(action.m_text + ": the dialog that opened is \"" + level.m_caption + "\"");
+        Close(opened, "it is not the one expected");
+    }
+}
+
+void CActionRunner::Step(CLevel &level)
+{
+    if (!IsWindowVisible(level.m_window)) return PopClosed();
+    if (!m_error.empty()) return Close(level, "the actions had stopped");
+    if (m_next >= m_actions.size()) return Close(level, "the actions left it open");
+    const CAction &action = m_actions[m_next];
+    if (action.m_verb == ActionVerb::Dialog) {
+        WaitForDialog(action);
+        return;
+    }
+    ++m_next;
+    const std::string where = "dialog " + std::to_string(level.m_number) + " \"" + level.m_caption + "\"";
+    m_out << "  [dialog " << level.m_number << "] " << action.m_text << "\n";
+    m_lastAction = action.m_text;
+    if (!m_shot.empty()) level.m_last = CWindowPicture::Take(level.m_window, true);
+    const HWND window = level.m_window;
+    level.m_busy = true;
+    try {
+        if (action.m_verb == ActionVerb::Object) throw CActionError(action.m_text + ": object acts on the panel, not inside " + where);
+        Perform(action, window, where);
+    } catch (const std::exception &error) {
+        Fail(error.what());
+    }
+    // The level may have moved: nested dialogs came and went meanwhile.
+    if (CLevel *after = LevelOf(window)) after->m_busy = false;
+    m_waitSince = 0;
+    ReportCalls("    ");
+    PopClosed();
+}
+
+void CActionRunner::Close(CLevel &level, const std::string &why)
+{
+    const HWND window = level.m_window;
+    if (!m_shot.empty()) level.m_last = CWindowPicture::Take(window, true);
+    m_out << "  dialog " << level.m_number << " \"" << level.m_caption << "\" closed with Cancel: " << why << "\n";
+    level.m_busy = true;
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+    if (IsWindowVisible(window)) EndDialog(window, IDCANCEL);
+    if (CLevel *after = LevelOf(window)) after->m_busy = false;
+    PopClosed();
+}
+
+// Forgets the dialogs that closed, writing how each looked before it closed.
+void CActionRunner::PopClosed()
+{
+    for (size_t i = m_levels.size(); i-- > 0;)
+        if (!IsWindow(m_levels[i].m_window) || !IsWindowVisible(m_levels[i].m_window)) Pop(i);
+}
+
+void CActionRunner::Pop(size_t index)
+{
+    CLevel level = m_levels[index];
+    m_levels.erase(m_levels.begin() + static_cast<std::ptrdiff_t>(index));
+    if (IsWindow(level.m_window)) KillTimer(level.m_window, TICK_TIMER);
+    m_out << "  dialog " << level.m_number << " closed";
+    if (!m_shot.empty() && !level.m_last.Empty()) {
+        m_pictures.emplace_back(DialogShot(level.m_number, ".end"), level.m_last);
+        m_out << " (as it looked before: " << m_pictures.back().first << ")";
+    }
+    m_out << "\n";
+}
+
+void CActionRunner::Fail(const std::string &message)
+{
+    if (m_error.empty()) m_error = message;
+}
+
+std::string CActionRunner::DialogShot(int number, const char *suffix) const
+{
+    return CFiles::ReplaceExtension(m_shot, ".dialog" + std::to_string(number) + suffix + ".png");
+}
+
+// What the plug-in asked of the host since the last report.
+void CActionRunner::ReportCalls(const std::string &indent)
+{
+    for (size_t i = m_calls; i < g_host.m_calls.size(); ++i) {
+        const CServiceCall &call = g_host.m_calls[i];
+        m_out << indent;
+        if (call.m_offset == OFFSET_OBJECT_CHANGED)
+            m_out << "fnObjectChanged(" << call.m_object << ", " << call.m_a << ")"
+                  << (call.m_a == OBJECT_CHANGED_REDRAW ? " (redraw)" : "");
+        else if (call.m_offset == OFFSET_INVALIDATE)
+            m_out << "fnInvalidate(" << call.m_a << ", " << call.m_b << ")";
+        else
+            m_out << "fnHostService" << call.m_offset << "(" << call.m_object << ", " << call.m_a << ", " << call.m_b << ")";
+        m_out << "\n";
+    }
+    m_calls = g_host.m_calls.size();
+    for (size_t i = m_browses; i < g_host.m_browseRequests.size(); ++i) {
+        const CBrowseRequest &request = g_host.m_browseRequests[i];
+        m_out << indent << "fnBrowseFile(" << request.m_a << ", \"" << request.m_current << "\", " << request.m_b
+              << ") answered "
+              << (request.m_answered ? "0: \"" + request.m_answer + "\"" : std::string("1 (no answer; --browse gives one)"))
+              << "\n";
+    }
+    m_browses = g_host.m_browseRequests.size();
+    if (CMessageBoxCapture *capture = CMessageBoxCapture::Active()) {
+        const auto &boxes = capture->Boxes();
+        for (size_t i = m_boxes; i < boxes.size(); ++i)
+            m_out << indent << "message box \"" << boxes[i].caption << "\": " << boxes[i].text << "\n";
+        m_boxes = boxes.size();
+    }
+}
+
+void CActionRunner::Perform(const CAction &action, HWND window, const std::string &where)
+{
+    if (action.m_verb == ActionVerb::Close) {
+        if (window == m_host.Panel()) throw CActionError(action.m_text + ": no dialog is open");
+        SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
+    if (action.m_verb == ActionVerb::Object) {
+        CSceneObject *object = m_scene.FindObject(action.m_target);
+        if (!object) throw CActionError(action.m_text + ": the scene has no object " + action.m_target);
+        m_host.Show(*object);
+        m_out << "  the panel of " << object->m_name << " (type " << object->m_type->m_name << ")\n";
+        ListControls(m_host.Panel(), &m_host, m_out, "    ");
+        return;
+    }
+    // The control: by id, else by caption; a label stands for the field after it.
+    HWND control = nullptr;
+    const std::vector<HWND> all = descendants(window);
+    if (is_number(action.m_target)) {
+        const int id = std::atoi(action.m_target.c_str());
+        for (HWND child : all)
+            if (!control && GetDlgCtrlID(child) == id && kind_of(child) != Kind::Label) control = child;
+        for (HWND child : all)
+            if (!control && GetDlgCtrlID(child) == id) control = child;
+    } else {
+        const std::string wanted = plain(action.m_target);
+        const bool wantsButton = action.m_verb == ActionVerb::Click || action.m_verb == ActionVerb::Check ||
+                                 action.m_verb == ActionVerb::Uncheck;
+        for (HWND child : all) {
+            if (control || !IsWindowVisible(child) || plain(WindowText(child)) != wanted) continue;
+            const Kind kind = kind_of(child);
+            if (kind == Kind::Label || kind == Kind::Group) {
+                if (!wantsButton) control = labelled(child);
+            } else if (kind != Kind::Edit) {
+                control = child;
+            }
+        }
+    }
+    if (!control) {
+        std::ostringstream list;
+        ListControls(window, window == m_host.Panel() ? &m_host : nullptr, list, "  ");
+        throw CActionError(action.m_text + ": " + where + " has no control " +
+                           (is_number(action.m_target) ? action.m_target : "\"" + action.m_target + "\"") + "; it has:\n" +
+                           list.str());
+    }
+    const Kind kind = kind_of(control);
+    const std::string name = control_name(control);
+    const auto cannot = [&](const std::string &why) { throw CActionError(action.m_text + ": " + name + " " + why); };
+    if (!IsWindowVisible(control)) cannot("is hidden");
+    if (!IsWindowEnabled(control)) cannot("is disabled");
+    switch (action.m_verb) {
+    case ActionVerb::Click:
+        if (kind != Kind::Button && kind != Kind::Check && kind != Kind::Radio)
+            cannot("cannot be clicked; click takes a button, a check box or a radio button");
+        SendMessageA(control, BM_CLICK, 0, 0);
+        break;
+    case ActionVerb::Check:
+    case ActionVerb::Uncheck: {
+        const bool tick = action.m_verb == ActionVerb::Check;
+        if (kind != Kind::Check && kind != Kind::Radio) cannot("is no check box");
+        if (kind == Kind::Radio && !tick) cannot("is a radio button: it is cleared by choosing another one");
+        const LRESULT wanted = tick ? BST_CHECKED : BST_UNCHECKED;
+        if (SendMessageA(control, BM_GETCHECK, 0, 0) == wanted) {
+            m_out << "    (" << name << " was " << (tick ? "ticked" : "clear") << " already)\n";
+            break;
+        }
+        // A three-state box takes up to two clicks to get there.
+        for (int click = 0; click < 3 && SendMessageA(control, BM_GETCHECK, 0, 0) != wanted && IsWindow(control); ++click)
+            SendMessageA(control, BM_CLICK, 0, 0);
+        break;
+    }
+    case ActionVerb::Type: {
+        HWND field = control;
+        if (kind == Kind::Combo) field = FindWindowExA(inner_combo(control), nullptr, "Edit", nullptr);
+        else if (kind != Kind::Edit) cannot("takes no text; type takes a field");
+        if (!field) cannot("is a drop-down list: choose an entry with select:" + action.m_target + "=ENTRY");
+        if (GetWindowLongA(field, GWL_STYLE) & ES_READONLY) cannot("is read-only");
+        std::string text = action.m_value;
+        if (text.compare(0, 2, "@@") == 0) text.erase(0, 1);
+        else if (!text.empty() && text[0] == '@') text = read_text_file(text.substr(1), action.m_text);
+        text = with_crlf(text);
+        SetFocus(field);
+        SendMessageA(field, EM_SETSEL, 0, -1);
+        SendMessageA(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+        // Leave the field as the Tab key does; with nothing to go to, for the window.
+        HWND next = GetNextDlgTabItem(GetParent(control), control, FALSE);
+        SetFocus(next && next != control && next != field ? next : GetAncestor(window, GA_ROOT));
+        break;
+    }
+    case ActionVerb::Select:
+    case ActionVerb::DoubleClick: {
+        if (kind != Kind::Combo && kind != Kind::List) cannot("has no entries; select takes a list");
+        const bool combo = kind == Kind::Combo;
+        if (combo && action.m_verb == ActionVerb::DoubleClick) cannot("is a drop-down list: choose with select");
+        HWND list = combo ? inner_combo(control) : control;
+        const LRESULT count = SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        LRESULT index = -1;
+        if (action.m_value.size() > 1 && action.m_value[0] == '#' && is_number(action.m_value.substr(1))) {
+            index = std::atoi(action.m_value.c_str() + 1) - 1;
+            if (index < 0 || index >= count)
+                cannot("has " + std::to_string(count) + " entries, no entry " + action.m_value.substr(1));
+        } else {
+            for (int i = 0; i < count && index < 0; ++i)
+                if (lstrcmpiA(entry_text(list, combo, i).c_str(), action.m_value.c_str()) == 0) index = i;
+            if (index < 0) cannot("has no entry \"" + action.m_value + "\" (its entries: " + entries_of(list, combo) + ")");
+        }
+        const int id = GetDlgCtrlID(control);
+        HWND parent = GetParent(control);
+        SetFocus(list);
+        if (combo) {
+            SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+            SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(control));
+        } else {
+            const bool multiple = GetWindowLongA(list, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
+            if (multiple) SendMessageA(list, LB_SETSEL, TRUE, index);
+            else SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+            // The system tells the parent only when the list asks it to.
+            if (GetWindowLongA(list, GWL_STYLE) & LBS_NOTIFY) {
+                SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+                if (action.m_verb == ActionVerb::DoubleClick)
+                    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+            }
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void CActionRunner::ListControls(HWND window, const CPanelHost *host, std::ostream &out, const std::string &indent)
+{
+    std::string label;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        const Kind kind = kind_of(child);
+        const std::string caption = WindowText(child);
+        if (kind == Kind::Label) {
+            // A label goes with the field after it.
+            if (labelled(child)) label = caption;
+            continue;
+        }
+        if (kind == Kind::Other) continue;
+        char id[16];
+        std::snprintf(id, sizeof id, "%-6d", GetDlgCtrlID(child));
+        std::string line = indent + id + kind_name(kind);
+        const std::string shownCaption = kind == Kind::Edit || kind == Kind::Combo || kind == Kind::List ? label : caption;
+        if (!shownCaption.empty()) line += " \"" + shownCaption + "\"";
+        const std::string value = value_of(child, kind, host);
+        if (!value.empty()) line += ": " + value;
+        if (!IsWindowEnabled(child)) line += " (disabled)";
+        out << line << "\n";
+        label.clear();
+    }
+}

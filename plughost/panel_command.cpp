@@ -1,0 +1,144 @@
+#include "panel_command.h"
+
+#include <windows.h>
+
+#include <ostream>
+
+#include "action_runner.h"
+#include "command_run.h"
+#include "files.h"
+#include "panel_actions.h"
+#include "panel_host.h"
+#include "plugin_library.h"
+#include "scene.h"
+#include "scene_file.h"
+
+namespace {
+
+const char *const WINDOW_CLASS = "plughost panel";
+constexpr int MARGIN = 8;
+
+LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE) return 0;  // the command ends it, not the close box
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND make_window(const std::string &caption)
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA type = {};
+        type.lpfnWndProc = window_proc;
+        type.hInstance = GetModuleHandleA(nullptr);
+        type.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        type.lpszClassName = WINDOW_CLASS;
+        registered = RegisterClassA(&type) != 0;
+    }
+    return CreateWindowExA(WS_EX_CONTROLPARENT, WINDOW_CLASS, caption.c_str(),
+                           WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 40, 40, 320, 240, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+// The window just big enough for the panel and a margin around it.
+void fit(HWND window, HWND panel)
+{
+    RECT rect;
+    GetWindowRect(panel, &rect);
+    RECT outer = {0, 0, rect.right - rect.left + 2 * MARGIN, rect.bottom - rect.top + 2 * MARGIN};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+// Lets the windows paint before anything reads them.
+void settle()
+{
+    const DWORD until = GetTickCount() + 150;
+    MSG message;
+    do {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    } while (GetTickCount() < until);
+}
+
+class CWindowOwner {
+public:
+    explicit CWindowOwner(HWND window) : m_window(window) {}
+    ~CWindowOwner()
+    {
+        if (IsWindow(m_window)) DestroyWindow(m_window);
+    }
+    CWindowOwner(const CWindowOwner &) = delete;
+    CWindowOwner &operator=(const CWindowOwner &) = delete;
+
+private:
+    HWND m_window;
+};
+
+}  // namespace
+
+void CPanelCommand::Run(CScene &scene, const CPanelRequest &request, std::ostream &out)
+{
+    const std::vector<CAction> actions = CActionParser::ParseAll(request.m_actions);
+    CSceneObject *object = scene.FindObject(request.m_object);
+    if (!object) throw CActionError("the scene has no object " + request.m_object);
+    const PanelRoute route = CPanelHost::RouteOf(*object->m_type);
+    if (route == PanelRoute::None)
+        throw CActionError("object " + object->m_name + " (type " + object->m_type->m_name +
+                           ") has no panel: its type gives neither fnGetDialog with fnDialogProc nor fnCreatePanel");
+    HWND window = make_window(object->m_name + " (" + object->m_type->m_name + ") - plughost panel");
+    if (!window)
+        throw CHostError("plughost could not make its window (error " + std::to_string(GetLastError()) +
+                         "); under wine, panels need an X display (scripts/plughost starts one)");
+    const CWindowOwner owner(window);
+    std::vector<std::pair<std::string, CWindowPicture>> pictures;
+    {
+        CPanelHost host(scene, window, POINT{MARGIN, MARGIN});
+        host.Show(*object);
+        fit(window, host.Panel());
+        ShowWindow(window, SW_SHOWNORMAL);
+        UpdateWindow(window);
+        settle();
+        out << "panel: " << object->m_name << " (type " << object->m_type->m_name << ", "
+            << CPanelHost::RouteName(route) << ", " << object->m_type->m_library->FileName() << ")\n";
+        CActionRunner::ListControls(host.Panel(), &host, out, "  ");
+        CActionRunner runner(host, scene, out, request.m_shot);
+        runner.Run(actions);
+        settle();
+        if (!actions.empty()) {
+            out << "after the actions: the panel of " << host.Current()->m_name << "\n";
+            CActionRunner::ListControls(host.Panel(), &host, out, "  ");
+        }
+        if (!request.m_shot.empty()) {
+            pictures.emplace_back(request.m_shot, CWindowPicture::Take(host.Panel(), true));
+            pictures.insert(pictures.end(), runner.Pictures().begin(), runner.Pictures().end());
+        }
+    }
+    for (const auto &picture : pictures) {
+        picture.second.Write(picture.first);
+        out << "panel: wrote " << picture.first << " (" << picture.second.Width() << " x " << picture.second.Height()
+            << ")\n";
+    }
+}
+
+int CPanelCommand::Command(CCommandRun &run)
+{
+    auto scene = run.LoadScene(run.ScenePath());
+    const std::vector<std::string> &arguments = run.Options().m_arguments;
+    CPanelRequest request;
+    request.m_object = arguments.at(1);
+    request.m_actions.assign(arguments.begin() + 2, arguments.end());
+    request.m_shot = run.Options().m_shot;
+    Run(*scene, request, run.Out());
+    const std::string &output = run.Options().m_output;
+    if (!output.empty()) {
+        CFiles::Write(output, CSceneFile::Save(*scene));
+        run.Out() << "panel: wrote " << output << " with " << scene->Objects().size() << " objects\n";
+    }
+    return 0;
+}

@@ -1,0 +1,26 @@
+// The panel command: one object's panel shown in a window of plughost's,
+// the actions done on it, pictures of it and of the dialogs it opened.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class CCommandRun;
+class CScene;
+
+struct CPanelRequest {
+    std::string m_object;                // the object whose panel is shown
+    std::vector<std::string> m_actions;  // as written on the command line
+    std::string m_shot;                  // FILE.png, or empty
+};
+
+class CPanelCommand {
+public:
+    // Shows the panel, does the actions and writes the pictures; the scene
+    // then holds what the actions changed. CActionError (exit 2) for bad
+    // input, CHostError for a plug-in answer plughost cannot use.
+    static void Run(CScene &scene, const CPanelRequest &request, std::ostream &out);
+    // plughost panel SCENE OBJECT [ACTION...] [--shot FILE.png] [-o SCENE_OUT]
+    static int Command(CCommandRun &run);
+};

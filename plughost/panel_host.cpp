@@ -1,0 +1,284 @@
+#include "panel_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "host_error.h"
+#include "plugin_library.h"
+#include "scene.h"
+#include "window_text.h"
+
+namespace {
+
+const char *const PROP_HOST = "plughost.panelhost";
+const char *const PROP_TYPE = "plughost.paneltype";
+constexpr int MAX_DECIMALS = 15;
+thread_local CPanelHost *t_making = nullptr;  // the host whose template panel is being made
+
+std::string describe(const CSceneObject &object)
+{
+    return "object " + object.m_name + " (type " + object.m_type->m_name + ")";
+}
+
+int decimals_of(const ControlInfoRecord &info)
+{
+    return info.decimals < 0 ? 0 : info.decimals > MAX_DECIMALS ? MAX_DECIMALS : info.decimals;
+}
+
+std::string number_text(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::vector<HWND> child_dialogs(HWND parent)
+{
+    std::vector<HWND> found;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (WindowClass(child) == "#32770") found.push_back(child);
+    return found;
+}
+
+}  // namespace
+
+CPanelHost::CPanelHost(CScene &scene, HWND parent, POINT origin) : m_scene(scene), m_parent(parent), m_origin(origin) {}
+
+CPanelHost::~CPanelHost()
+{
+    if (m_current) Notify(*m_current, NOTIFY_NOT_CURRENT);
+    m_current = nullptr;
+    m_numbers.clear();
+    for (auto &entry : m_panels) {
+        const CObjectType &type = *entry.first;
+        CTypePanel &panel = entry.second;
+        if (panel.m_route == PanelRoute::PanelObject) {
+            // The panel must not keep an object that is about to go.
+            if (type.m_block->fnAttachPanel) {
+                CPluginCall call("fnAttachPanel", nullptr, &type);
+                type.m_block->fnAttachPanel(nullptr);
+            }
+            if (type.m_block->fnFreePanel) {
+                CPluginCall call("fnFreePanel", nullptr, &type);
+                type.m_block->fnFreePanel(panel.m_panelObject);
+            }
+        }
+        if (IsWindow(panel.m_window)) DestroyWindow(panel.m_window);
+    }
+}
+
+PanelRoute CPanelHost::RouteOf(const CObjectType &type)
+{
+    const ObjectTypeBlock &block = *type.m_block;
+    if (block.fnCreatePanel) return PanelRoute::PanelObject;
+    if (block.fnGetDialog && block.fnDialogProc) return PanelRoute::Template;
+    return PanelRoute::None;
+}
+
+const char *CPanelHost::RouteName(PanelRoute route)
+{
+    switch (route) {
+    case PanelRoute::Template: return "template from fnGetDialog";
+    case PanelRoute::PanelObject: return "panel object from fnCreatePanel";
+    default: return "no panel";
+    }
+}
+
+void CPanelHost::Show(CSceneObject &object)
+{
+    if (&object == m_current) return;
+    const CObjectType &type = *object.m_type;
+    const PanelRoute route = RouteOf(type);
+    if (route == PanelRoute::None)
+        throw CHostError(describe(object) + " has no panel: its type gives neither fnGetDialog with fnDialogProc nor "
+                                            "fnCreatePanel");
+    // Leaving the shown panel hands a number being edited to its object first,
+    // as clicking elsewhere does.
+    if (m_shown && (GetFocus() == m_shown || IsChild(m_shown, GetFocus()))) SetFocus(m_parent);
+    if (m_current) Notify(*m_current, NOTIFY_NOT_CURRENT);
+    m_current = &object;
+    m_numbers.clear();
+    Notify(object, NOTIFY_CURRENT);
+    auto found = m_panels.find(&type);
+    if (found == m_panels.end())
+        found = m_panels.emplace(&type, route == PanelRoute::Template ? MakeTemplatePanel(type) : MakeObjectPanel(type))
+                    .first;
+    if (route == PanelRoute::PanelObject && type.m_block->fnAttachPanel) {
+        CPluginCall call("fnAttachPanel", &object.m_name, &type);
+        type.m_block->fnAttachPanel(object.m_instance);
+    }
+    HWND window = found->second.m_window;
+    if (m_shown && m_shown != window) ShowWindow(m_shown, SW_HIDE);
+    SetWindowPos(window, HWND_TOP, m_origin.x, m_origin.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    m_shown = window;
+    if (route == PanelRoute::Template) ShowNumbers();
+}
+
+CPanelHost::CTypePanel CPanelHost::MakeTemplatePanel(const CObjectType &type)
+{
+    void *dialogTemplate;
+    {
+        CPluginCall call("fnGetDialog", nullptr, &type);
+        dialogTemplate = type.m_block->fnGetDialog();
+    }
+    if (!dialogTemplate) throw CHostError("type " + type.m_name + ": fnGetDialog gave no template");
+    CTypePanel panel;
+    panel.m_route = PanelRoute::Template;
+    t_making = this;
+    m_creating = &type;
+    panel.m_window = CreateDialogIndirectParamA(static_cast<HINSTANCE>(type.m_library->Module()),
+                                                static_cast<LPCDLGTEMPLATEA>(dialogTemplate), m_parent, TemplateProc,
+                                                reinterpret_cast<LPARAM>(this));
+    const DWORD error = GetLastError();
+    t_making = nullptr;
+    m_creating = nullptr;
+    if (type.m_block->fnFreeDialog) {
+        CPluginCall call("fnFreeDialog", nullptr, &type);
+        type.m_block->fnFreeDialog(dialogTemplate);
+    }
+    if (!panel.m_window)
+        throw CHostError("type " + type.m_name + ": no panel could be made from fnGetDialog's template (error " +
+                         std::to_string(error) + ")");
+    return panel;
+}
+
+CPanelHost::CTypePanel CPanelHost::MakeObjectPanel(const CObjectType &type)
+{
+    const std::vector<HWND> before = child_dialogs(m_parent);
+    CTypePanel panel;
+    panel.m_route = PanelRoute::PanelObject;
+    {
+        CPluginCall call("fnCreatePanel", m_current ? &m_current->m_name : nullptr, &type);
+        panel.m_panelObject = type.m_block->fnCreatePanel(m_parent);
+    }
+    if (!panel.m_panelObject) throw CHostError("type " + type.m_name + ": fnCreatePanel made no panel (it returned null)");
+    // A plug-in keeps one panel for all its types: another type may have made it already.
+    for (const auto &entry : m_panels)
+        if (entry.second.m_panelObject == panel.m_panelObject) panel.m_window = entry.second.m_window;
+    for (HWND child : child_dialogs(m_parent))
+        if (!panel.m_window && std::find(before.begin(), before.end(), child) == before.end()) panel.m_window = child;
+    if (!panel.m_window) {
+        // Free it, so that the plug-in does not keep a panel nobody shows.
+        if (type.m_block->fnFreePanel) type.m_block->fnFreePanel(panel.m_panelObject);
+        throw CHostError("type " + type.m_name + ": fnCreatePanel made no child dialog of plughost's window");
+    }
+    return panel;
+}
+
+void CPanelHost::Notify(CSceneObject &object, int32_t event)
+{
+    const NotifyFn notify = object.m_type->m_block->fnNotify;
+    if (!notify) return;
+    CPluginCall call("fnNotify", &object.m_name, object.m_type);
+    notify(object.m_instance, event);
+}
+
+void CPanelHost::ShowNumbers()
+{
+    m_numbers.clear();
+    const GetControlInfoFn info = m_current ? m_current->m_type->m_block->fnGetControlInfo : nullptr;
+    if (!info || !m_shown) return;
+    for (HWND child = GetWindow(m_shown, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (WindowClass(child) != "Edit") continue;
+        const int id = GetDlgCtrlID(child);
+        CNumberField field = {};
+        int32_t result;
+        {
+            CPluginCall call("fnGetControlInfo", &m_current->m_name, m_current->m_type);
+            result = info(m_current->m_instance, id, &field.m_info);
+        }
+        if (result != 1) continue;
+        field.m_shown = number_text(field.m_info.value, decimals_of(field.m_info));
+        SetWindowTextA(child, field.m_shown.c_str());
+        m_numbers[id] = field;
+    }
+}
+
+bool CPanelHost::IsNumberField(HWND control) const
+{
+    return control && GetParent(control) == m_shown && m_numbers.count(GetDlgCtrlID(control));
+}
+
+const ControlInfoRecord *CPanelHost::NumberInfo(int id) const
+{
+    const auto found = m_numbers.find(id);
+    return found == m_numbers.end() ? nullptr : &found->second.m_info;
+}
+
+void CPanelHost::CommitNumber(HWND field)
+{
+    if (!IsNumberField(field) || !m_current) return;
+    const int id = GetDlgCtrlID(field);
+    const CNumberField number = m_numbers[id];
+    const std::string text = WindowText(field);
+    if (text == number.m_shown) return;
+    const std::string label = "number field " + std::to_string(id);
+    char *end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    while (end && *end == ' ') ++end;
+    if (text.empty() || !end || *end || !std::isfinite(value)) {
+        Report(label + ": \"" + text + "\" is no number; it shows " + number.m_shown + " again");
+        SetWindowTextA(field, number.m_shown.c_str());
+        return;
+    }
+    const ControlInfoRecord &info = number.m_info;
+    const int decimals = decimals_of(info);
+    const double typed = value;
+    if (info.maximum >= info.minimum) value = value < info.minimum ? info.minimum : value > info.maximum ? info.maximum : value;
+    const double scale = std::pow(10.0, decimals);
+    value = std::round(value * scale) / scale;
+    if (value != typed)
+        Report(label + ": " + text + " kept within " + number_text(info.minimum, decimals) + " to " +
+               number_text(info.maximum, decimals) + " in steps of " + number_text(1 / scale, decimals) + ": " +
+               number_text(value, decimals));
+    const ValueChangedFn changed = m_current->m_type->m_block->fnValueChanged;
+    if (!changed) return;
+    int32_t result;
+    {
+        CPluginCall call("fnValueChanged", &m_current->m_name, m_current->m_type);
+        result = changed(m_current->m_instance, id, value);
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "fnValueChanged(%s, %d, %.17g) answered %d", m_current->m_name.c_str(), id, value,
+                  result);
+    Report(line);
+    // The object may change other values in reply: show them all afresh.
+    ShowNumbers();
+    if (m_onValueChanged) m_onValueChanged();
+}
+
+void CPanelHost::Report(const std::string &line) const
+{
+    if (m_onReport) m_onReport(line);
+}
+
+// Every message goes to the type's own procedure first, whose answer is a
+// window procedure's; plughost then runs its number fields and leaves the
+// rest to the dialog manager.
+INT_PTR CALLBACK CPanelHost::TemplateProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        CPanelHost *making = reinterpret_cast<CPanelHost *>(lParam);
+        SetPropA(window, PROP_HOST, making);
+        SetPropA(window, PROP_TYPE, const_cast<CObjectType *>(making->m_creating));
+    }
+    CPanelHost *host = static_cast<CPanelHost *>(GetPropA(window, PROP_HOST));
+    const CObjectType *type = static_cast<const CObjectType *>(GetPropA(window, PROP_TYPE));
+    if (!host && t_making) host = t_making, type = t_making->m_creating;
+    if (message == WM_NCDESTROY) {
+        RemovePropA(window, PROP_HOST);
+        RemovePropA(window, PROP_TYPE);
+    }
+    if (!host || !type) return FALSE;
+    const std::string *name = host->m_current ? &host->m_current->m_name : nullptr;
+    {
+        CPluginCall call("fnDialogProc", name, type);
+        type->m_block->fnDialogProc(window, message, wParam, lParam);
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS && window == host->m_shown)
+        host->CommitNumber(reinterpret_cast<HWND>(lParam));
+    return message == WM_INITDIALOG;
+}

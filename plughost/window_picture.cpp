@@ -1,0 +1,65 @@
+#include "window_picture.h"
+
+#include "canvas.h"
+#include "files.h"
+#include "host_error.h"
+
+CWindowPicture CWindowPicture::Take(HWND window, bool whole)
+{
+    CWindowPicture picture;
+    if (!IsWindow(window)) return picture;
+    // Paint everything now, so that no control shows what it showed before.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT rect;
+    if (whole)
+        GetWindowRect(window, &rect);
+    else
+        GetClientRect(window, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return picture;
+    HDC source = whole ? GetWindowDC(window) : GetDC(window);
+    if (!source) return picture;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HDC memory = CreateCompatibleDC(source);
+    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (memory && bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        if (BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY)) {
+            GdiFlush();
+            picture.m_width = width;
+            picture.m_height = height;
+            picture.m_rgb.resize(static_cast<size_t>(width) * height * 3);
+            const uint8_t *bgra = static_cast<const uint8_t *>(bits);
+            for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+                picture.m_rgb[3 * i] = bgra[4 * i + 2];
+                picture.m_rgb[3 * i + 1] = bgra[4 * i + 1];
+                picture.m_rgb[3 * i + 2] = bgra[4 * i];
+            }
+        }
+        SelectObject(memory, old);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (memory) DeleteDC(memory);
+    ReleaseDC(window, source);
+    return picture;
+}
+
+uint32_t CWindowPicture::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+    const uint8_t *p = &m_rgb[(static_cast<size_t>(y) * m_width + x) * 3];
+    return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+}
+
+void CWindowPicture::Write(const std::string &path) const
+{
+    if (Empty()) throw CHostError("no picture of the window could be taken for " + path);
+    const std::vector<uint8_t> png = CRasterCanvas::PngOf(m_width, m_height, m_rgb.data());
+    CFiles::Write(path, std::string(png.begin(), png.end()));
+}
