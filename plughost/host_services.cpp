@@ -181,7 +181,7 @@ int32_t __stdcall svc_browse_file(int32_t a, char *buffer, int32_t b)
     } else if (buffer && g_host.m_interactive) {
         request.m_answered = browse_interactively(buffer);
     }
-    if (request.m_answered) request.m_answer.assign(buffer, strnlen(buffer, BROWSE_BUFFER - 1));
+    if (request.m_answered) request.m_answer.assign(buffer, strnlen(buffer, BROWSE_FILE_BUFFER - 1));
     g_host.m_browseRequests.push_back(request);
     return request.m_answered ? 0 : 1;
 }

@@ -70,5 +70,18 @@ check "a crashing plug-in ends the run with 3" [ "$rc" = 3 ]
 check "naming the call" has "$err" "during fnPrint of TestBox1 (type TestBox) in testplugin.dll; stopped"
 check "and writes no export" [ ! -e crashed.pov ]
 
+# A panel under the real program: its message box is caught by the batch
+# mode's capture and reported among the host calls; pictures are PNG files.
+run panel scene.json TestBox1 type:101=2 click:Message check:Redraw --shot panel.png -o changed.json
+check "panel exits 0" [ "$rc" = 0 ]
+check "the number reached the object" has "$out" "fnValueChanged(TestBox1, 101, 2) answered 17"
+check "the message box is reported" has "$out" 'message box "TestBox panel": the panel of TestBox1'
+check "the redraw is reported" has "$out" "fnObjectChanged(TestBox1, 12) (redraw)"
+check "the panel's picture" is_png panel.png
+check "the changed scene" has "$(cat changed.json)" '"name": "TestBox1"'
+run panel scene.json Union001 click:Nothing
+check "a control that is not there exits 2" [ "$rc" = 2 ]
+check "with a message" has "$err" 'click:Nothing: the panel of Union001 has no control "Nothing"'
+
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
