@@ -613,8 +613,14 @@ void CActionRunner::ListControls(HWND window, const CPanelHost *host, std::ostre
         const Kind kind = kind_of(child);
         const std::string caption = WindowText(child);
         if (kind == Kind::Label) {
-            // A label goes with the field after it.
+            // A label goes with the field after it; a text with an id of its
+            // own shows a value (a texture's name, say).
             if (labelled(child)) label = caption;
+            const int id = GetDlgCtrlID(child);
+            if (labelled(child) || id == 0xFFFF || id == -1 || id == 0) continue;
+            char number[16];
+            std::snprintf(number, sizeof number, "%-6d", id);
+            out << indent << number << "text: \"" << caption << "\"\n";
             continue;
         }
         if (kind == Kind::Other) continue;

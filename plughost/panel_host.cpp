@@ -228,9 +228,11 @@ void CPanelHost::CommitNumber(HWND field)
     const int decimals = decimals_of(info);
     const double typed = value;
     if (info.maximum >= info.minimum) value = value < info.minimum ? info.minimum : value > info.maximum ? info.maximum : value;
-    const double scale = std::pow(10.0, decimals);
+    double scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
     value = std::round(value * scale) / scale;
-    if (value != typed)
+    // Said only when the number moved, not when its text merely gained decimals.
+    if (std::fabs(value - typed) > 1e-9 * std::max(1.0, std::fabs(typed)))
         Report(label + ": " + text + " kept within " + number_text(info.minimum, decimals) + " to " +
                number_text(info.maximum, decimals) + " in steps of " + number_text(1 / scale, decimals) + ": " +
                number_text(value, decimals));
