@@ -77,14 +77,16 @@ int CPluginObject::GetStreamSize()
     return m_nCount;
 }
 
+// Every host service is looked up when it is needed; a host that left its
+// field empty gets no call (a null call would crash inside the host's request).
 int CPluginObject::GetHostAttributes(AttributeRecord *record)
 {
-    return m_pTypeBlock->fnGetObjectAttributes(this, record);
+    return m_pTypeBlock->fnGetObjectAttributes ? m_pTypeBlock->fnGetObjectAttributes(this, record) : PR_NO_SERVICE;
 }
 
 int CPluginObject::HostCall148(int32_t a, int32_t b)
 {
-    return m_pTypeBlock->fnHostService148(this, a, b);
+    return m_pTypeBlock->fnHostService148 ? m_pTypeBlock->fnHostService148(this, a, b) : PR_NO_SERVICE;
 }
 
 int CPluginObject::HostCall164(int32_t a)

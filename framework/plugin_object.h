@@ -40,8 +40,8 @@ public:
     virtual int PostPrint();                                         // 16: marks the object printed
     virtual int PrintAgain(int32_t a);                               // 17: nothing; 0
     virtual int PostPrintAgain();                                    // 18: marks the object printed
-    virtual int GetHostAttributes(AttributeRecord *record);          // 19: host's fnGetObjectAttributes
-    virtual int HostCall148(int32_t a, int32_t b);                   // 20: host's service 148
+    virtual int GetHostAttributes(AttributeRecord *record);          // 19: fnGetObjectAttributes, -6 when absent
+    virtual int HostCall148(int32_t a, int32_t b);                   // 20: host's service 148, -6 when absent
     virtual int HostCall164(int32_t a);                              // 21: service 164, -6 when absent
     virtual int HostCall168(int32_t a, int32_t b);                   // 22: service 168, -6 when absent
     virtual int HostRedraw(int32_t code);                            // 23: fnObjectChanged, -6 when absent

@@ -69,7 +69,7 @@ def verbatim(size):
 
 
 def annex(size):
-    """A box drawn as its twelve edges, with a paper clip holding a file to it."""
+    """A box, shaded on top and at the side, with the include sign # on its front."""
     p = Picture(size, CLEAR if size == 32 else SILVER)
     s = size / 32
     d = round(7 * s)  # depth offset of the back face

@@ -190,7 +190,7 @@ TEST_F(Framework, OnePanelPerLibraryUntilTheHostFreesIt)
         int32_t id;
         double value;
         int32_t result;
-    } changes[] = {{1, 0, -6}, {2, 0, -6}, {3, 0, 0}, {4, 0, 0}, {9, 23, 23}};
+    } changes[] = {{1, 0, -6}, {2, 0, -6}, {3, 0, 0}, {4, 0, 0}, {5, 0, -6}, {6, 0, 1}, {9, 23, 23}};
     for (const auto &c : changes) EXPECT_EQ(m_type->fnValueChanged(object, c.id, c.value), c.result) << c.id;
     EXPECT_EQ(g_record.m_objectChanged, 1);
     ControlInfoRecord info;
@@ -207,6 +207,67 @@ TEST_F(Framework, OnePanelPerLibraryUntilTheHostFreesIt)
     m_type->fnDestroy(object);
     DestroyWindow(first);
     DestroyWindow(second);
+}
+
+// What reached the host's window and the panel's first edit.
+struct CPanelTraffic {
+    int mouseMoves = 0, buttonDowns = 0, buttonUps = 0;
+    LPARAM lastPoint = 0;
+    int editKillFocusCommands = 0;
+    WNDPROC editProc = nullptr;
+} g_traffic;
+
+LRESULT CALLBACK host_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MOUSEMOVE) ++g_traffic.mouseMoves, g_traffic.lastPoint = lParam;
+    if (message == WM_LBUTTONDOWN) ++g_traffic.buttonDowns;
+    if (message == WM_LBUTTONUP) ++g_traffic.buttonUps;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK edit_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS) ++g_traffic.editKillFocusCommands;
+    return CallWindowProcA(g_traffic.editProc, window, message, wParam, lParam);
+}
+
+TEST_F(Framework, PanelPassesMouseMessagesToTheHostAndRepeatsLostFocus)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = host_proc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "FrameworkTestHost";
+    RegisterClassA(&windowClass);
+    HWND host = CreateWindowExA(0, "FrameworkTestHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 300,
+                                nullptr, nullptr, windowClass.hInstance, nullptr);
+    void *panel = m_type->fnCreatePanel(host);
+    HWND window = panel_window(host);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+    g_traffic = CPanelTraffic();
+
+    // A mouse move reaches the host once, at the panel's own coordinates.
+    SendMessageA(window, WM_MOUSEMOVE, MK_SHIFT, MAKELPARAM(5, 7));
+    EXPECT_EQ(g_traffic.mouseMoves, 1);
+    EXPECT_EQ(g_traffic.lastPoint, MAKELPARAM(5, 7));
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 8));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(6, 8));
+    EXPECT_EQ(g_traffic.buttonDowns, 1);
+    EXPECT_EQ(g_traffic.buttonUps, 1);
+
+    // Moving the focus from the first edit to the second: the edit's own
+    // lost-focus notice comes back to it once from the panel.
+    HWND first = GetDlgItem(window, 1001), second = GetDlgItem(window, 1002);
+    g_traffic.editProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(edit_proc)));
+    SetFocus(first);
+    SetFocus(second);
+    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(g_traffic.editKillFocusCommands, 1);
+
+    SetWindowLongPtrA(first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_traffic.editProc));
+    EXPECT_EQ(m_type->fnFreePanel(panel), 0);
+    DestroyWindow(host);
 }
 
 }  // namespace

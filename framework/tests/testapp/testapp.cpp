@@ -43,14 +43,17 @@ public:
     int GetWireframeInfo(int32_t *, int32_t *) override { return 0; }
     int BuildLazyWireframe(HostId, AddVertexEdgeFn) override { throw std::runtime_error("wireframe"); }
     int BuildMesh(int32_t, MeshBuilderRecord *) override { throw std::bad_alloc(); }
-    // Control 1 to 3 reach the host services; 4 throws; any other answers the value.
+    // Controls 1 to 3 and 5, 6 reach the host services; 4 throws; any other answers the value.
     int ValueChanged(int32_t id, double value) override
     {
+        AttributeRecord record = {};
         switch (id) {
         case 1: return HostCall164(0);
         case 2: return HostCall168(0, 0);
         case 3: return HostRedraw(12);
         case 4: throw std::runtime_error("value");
+        case 5: return HostCall148(0, 0);
+        case 6: return GetHostAttributes(&record);
         default: return static_cast<int>(value);
         }
     }
