@@ -16,7 +16,8 @@ and the real POV-Ray.
     e2e.py verbatim-annex DIST  Verbatim and Annex connect; their example scene
                               writes each located text at its place, renders with
                               the include file's object under the Verbatim sky,
-                              and round-trips
+                              round-trips and draws the Annex box; new objects of
+                              both kinds export beside a scripted one
 
 Each command starts plughost a few times only: a wine start costs seconds.
 """
@@ -377,6 +378,23 @@ def verbatim_annex(dist):
         status, out, err = plughost(dist, work, "roundtrip", str(scenes / "verbatim_annex.json"))
         ran_clean(checks, "roundtrip", status, out, err)
         checks.check("every object's data comes back", "came back unchanged" in out, out)
+        status, out, err = plughost(dist, work, "views", str(scenes / "verbatim_annex.json"), "-o",
+                                    str(work / "va.views.svg"))
+        ran_clean(checks, "views", status, out, err)
+        checks.check("the views draw the Annex box and report its mesh",
+                     "Lighthouse (Annex): 12 segments, mesh of 8 vertices, 12 edges, 6 normals, 6 faces (result 0)"
+                     in out, out)
+        checks.check("a Verbatim object draws nothing", "Sky (Verbatim): 0 segments" in out, out)
+        # New objects of the three kinds side by side: made, exported, kept.
+        status, out, err = plughost(dist, work, "new", "new.json", "Verbatim", "Annex", "Torus")
+        ran_clean(checks, "new", status, out, err)
+        status, out, err = plughost(dist, work, "export", "new.json")
+        ran_clean(checks, "export of new objects", status, out, err)
+        text = (work / "new.pov").read_text() if (work / "new.pov").is_file() else ""
+        checks.check("a new Verbatim object writes its empty text among the objects",
+                     "\n\n// Verbatim001\n\n\n" in text, text)
+        checks.check("a new Annex object opens a union the host closes",
+                     'union {  // Annex1\n  #include ""\n  scale <1,1,1>\n' in text, text)
     checks.finish()
 
 
