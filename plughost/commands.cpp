@@ -224,6 +224,7 @@ const CCommandSpec kCommands[] = {
     {"save", 1, 1, command_save},           {"export", 1, 1, command_export},
     {"views", 1, 1, command_views},         {"render", 1, 1, command_render},
     {"roundtrip", 1, 1, command_roundtrip}, {"panel", 2, SIZE_MAX, CPanelCommand::Command},
+    {"edit", 1, SIZE_MAX, CPanelCommand::Edit},
 };
 
 // Which objects asked the host for a redraw (fnObjectChanged) during the
@@ -268,7 +269,14 @@ int with_messages(std::ostream &err, F body)
 
 bool CHostCommands::Interactive(const std::vector<std::string> &args)
 {
-    return std::find(args.begin(), args.end(), "--interactive") != args.end();
+    if (std::find(args.begin(), args.end(), "--interactive") != args.end()) return true;
+    // The editor without actions is the user's: its message boxes are theirs.
+    try {
+        const COptions options = COptions::Parse(args);
+        return options.m_command == "edit" && CPanelCommand::EditIsInteractive(options.m_arguments, options.m_shot);
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 int CHostCommands::Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)

@@ -22,6 +22,9 @@ const char *const PLUGHOST_USAGE =
     "                          type:CONTROL=TEXT, check:CONTROL, uncheck:CONTROL, select:CONTROL=ENTRY,\n"
     "                          dblclick:CONTROL=ENTRY, dialog[:CAPTION], close, object:NAME\n"
     "                          (CONTROL: an id or a caption); -o saves the changed scene\n"
+    "  edit SCENE [OBJECT] [ACTION...]\n"
+    "                          a window with the scene's objects, the chosen object's panel and the\n"
+    "                          four views; without actions or --shot it stays open for the user\n"
     "options:\n"
     "  --plugins DIR           plug-in folder (default: the folder of plughost.exe)\n"
     "  --browse FILE           what fnBrowseFile answers (default: the scene's \"browse\", else it refuses)\n"
@@ -33,7 +36,7 @@ const char *const PLUGHOST_USAGE =
     "  --force                 new: replace an existing scene file\n"
     "  --count N               new: N objects of each type (1 to 100000), laid out in a grid\n"
     "  --stats                 at the end, how often each host service was called\n"
-    "  --shot FILE.png         panel: a picture of the panel after the actions; each dialog that\n"
+    "  --shot FILE.png         panel, edit: a picture of the panel after the actions; each dialog that\n"
     "                          opened beside it (FILE.dialog1.png as it opened, .dialog1.end.png)\n"
     "  -o FILE                 where the command writes\n";
 

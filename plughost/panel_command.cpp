@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "action_runner.h"
 #include "command_run.h"
+#include "editor_window.h"
+#include "host_services.h"
 #include "files.h"
 #include "panel_actions.h"
 #include "panel_host.h"
@@ -139,6 +142,66 @@ int CPanelCommand::Command(CCommandRun &run)
     if (!output.empty()) {
         CFiles::Write(output, CSceneFile::Save(*scene));
         run.Out() << "panel: wrote " << output << " with " << scene->Objects().size() << " objects\n";
+    }
+    return 0;
+}
+
+bool CPanelCommand::EditIsInteractive(const std::vector<std::string> &arguments, const std::string &shot)
+{
+    return shot.empty() && std::none_of(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end(),
+                                        [](const std::string &word) { return CActionParser::IsAction(word); });
+}
+
+int CPanelCommand::Edit(CCommandRun &run)
+{
+    auto scene = run.LoadScene(run.ScenePath());
+    const COptions &options = run.Options();
+    std::vector<std::string> words(options.m_arguments.begin() + 1, options.m_arguments.end());
+    std::string name;
+    if (!words.empty() && !CActionParser::IsAction(words.front())) {
+        name = words.front();
+        words.erase(words.begin());
+    }
+    const std::vector<CAction> actions = CActionParser::ParseAll(words);
+    CSceneObject *object = nullptr;
+    if (!name.empty() && !(object = scene->FindObject(name))) throw CActionError("the scene has no object " + name);
+    // Without a name, the first object that has a panel.
+    for (const auto &candidate : scene->Objects())
+        if (!object && CPanelHost::RouteOf(*candidate->m_type) != PanelRoute::None) object = candidate.get();
+    const bool interactive = EditIsInteractive(options.m_arguments, options.m_shot);
+    if (!interactive && !actions.empty() && (!object || CPanelHost::RouteOf(*object->m_type) == PanelRoute::None))
+        throw CActionError(object ? "object " + object->m_name + " (type " + object->m_type->m_name + ") has no panel"
+                                  : std::string("no object of the scene has a panel"));
+    const std::string savePath = options.m_output.empty() ? run.ScenePath() : options.m_output;
+    std::vector<std::pair<std::string, CWindowPicture>> pictures;
+    {
+        CEditorWindow editor(*scene, savePath, CFiles::FileName(run.ScenePath()));
+        if (object) editor.Select(*object);
+        editor.Show();
+        if (interactive) {
+            g_host.m_interactive = true;
+            editor.RunInteractively();
+            return 0;
+        }
+        CActionRunner runner(editor.Panels(), *scene, run.Out(), options.m_shot);
+        runner.Run(actions);
+        // The views catch up with the last change before the picture.
+        settle();
+        editor.Refresh();
+        settle();
+        if (!options.m_shot.empty()) {
+            pictures.emplace_back(options.m_shot, CWindowPicture::Take(editor.Window(), true));
+            pictures.insert(pictures.end(), runner.Pictures().begin(), runner.Pictures().end());
+        }
+    }
+    for (const auto &picture : pictures) {
+        picture.second.Write(picture.first);
+        run.Out() << "edit: wrote " << picture.first << " (" << picture.second.Width() << " x "
+                  << picture.second.Height() << ")\n";
+    }
+    if (!options.m_output.empty()) {
+        CFiles::Write(options.m_output, CSceneFile::Save(*scene));
+        run.Out() << "edit: wrote " << options.m_output << " with " << scene->Objects().size() << " objects\n";
     }
     return 0;
 }

@@ -23,4 +23,10 @@ public:
     static void Run(CScene &scene, const CPanelRequest &request, std::ostream &out);
     // plughost panel SCENE OBJECT [ACTION...] [--shot FILE.png] [-o SCENE_OUT]
     static int Command(CCommandRun &run);
+    // plughost edit SCENE [OBJECT] [ACTION...] [--shot FILE.png] [-o SCENE_OUT]:
+    // the editor window; with actions or --shot it does them and ends,
+    // without them it is the user's until closed.
+    static int Edit(CCommandRun &run);
+    // Whether an edit command line leaves the window to the user.
+    static bool EditIsInteractive(const std::vector<std::string> &arguments, const std::string &shot);
 };

@@ -95,9 +95,7 @@ void CPanelHost::Show(CSceneObject &object)
     if (route == PanelRoute::None)
         throw CHostError(describe(object) + " has no panel: its type gives neither fnGetDialog with fnDialogProc nor "
                                             "fnCreatePanel");
-    // Leaving the shown panel hands a number being edited to its object first,
-    // as clicking elsewhere does.
-    if (m_shown && (GetFocus() == m_shown || IsChild(m_shown, GetFocus()))) SetFocus(m_parent);
+    LeavePanel();
     if (m_current) Notify(*m_current, NOTIFY_NOT_CURRENT);
     m_current = &object;
     m_numbers.clear();
@@ -115,6 +113,23 @@ void CPanelHost::Show(CSceneObject &object)
     SetWindowPos(window, HWND_TOP, m_origin.x, m_origin.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     m_shown = window;
     if (route == PanelRoute::Template) ShowNumbers();
+    if (m_onShow) m_onShow(object);
+}
+
+void CPanelHost::ShowNone()
+{
+    LeavePanel();
+    if (m_current) Notify(*m_current, NOTIFY_NOT_CURRENT);
+    m_current = nullptr;
+    m_numbers.clear();
+    if (m_shown) ShowWindow(m_shown, SW_HIDE);
+    m_shown = nullptr;
+}
+
+// As clicking elsewhere does.
+void CPanelHost::LeavePanel()
+{
+    if (m_shown && (GetFocus() == m_shown || IsChild(m_shown, GetFocus()))) SetFocus(m_parent);
 }
 
 CPanelHost::CTypePanel CPanelHost::MakeTemplatePanel(const CObjectType &type)

@@ -43,6 +43,8 @@ public:
     // Makes the object current and shows its type's panel with its values;
     // CHostError when the type has no panel or the plug-in makes none.
     void Show(CSceneObject &object);
+    // Shows no panel: the current object stops being current.
+    void ShowNone();
     HWND Panel() const { return m_shown; }
     CSceneObject *Current() const { return m_current; }
 
@@ -58,6 +60,8 @@ public:
     std::function<void(const std::string &)> m_onReport;
     // Called after a value reached the object through a number field.
     std::function<void()> m_onValueChanged;
+    // Called when another object's panel is shown.
+    std::function<void(CSceneObject &)> m_onShow;
 
 private:
     struct CTypePanel {
@@ -73,6 +77,8 @@ private:
     CTypePanel MakeTemplatePanel(const CObjectType &type);
     CTypePanel MakeObjectPanel(const CObjectType &type);
     void Notify(CSceneObject &object, int32_t event);
+    // Leaving the shown panel hands a number being edited to its object.
+    void LeavePanel();
     // Asks the current object which edit fields hold numbers and shows them.
     void ShowNumbers();
     void Report(const std::string &line) const;

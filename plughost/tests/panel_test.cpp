@@ -217,3 +217,27 @@ TEST(WindowPicture, HoldsThePixelsTheWindowShows)
     DestroyWindow(window);
     EXPECT_TRUE(CWindowPicture::Take(window, false).Empty());
 }
+
+TEST(Edit, ActionsInTheEditorWindowReachTheObjectAndTheWholeWindowIsPictured)
+{
+    const std::string shot = ScratchFile("edit.png"), saved = ScratchFile("edit-saved.json");
+    RemoveFile(shot);
+    RemoveFile(saved);
+    const std::string scene = ScratchFile("edit.json");
+    WriteText(scene, kScene);
+    ResetPluginLog();
+    const CCommandResult result =
+        RunCommand({"edit", scene, "U1", "type:Radius=3", "object:Box1", "type:Size=4", "--shot", shot, "-o", saved});
+    ASSERT_EQ(result.m_code, 0) << result.m_err << result.m_out;
+    // The views are drawn again after the changes: the objects are asked for their wireframes anew.
+    expect_in_order(PluginLog(), {"wireframe U1\n", "panel radius U1=3\n", "value Box1 101=4\n", "wireframe Box1\n",
+                                  "wireframe U1\n"});
+    EXPECT_TRUE(is_png(shot));
+    EXPECT_NE(result.m_out.find("edit: wrote " + shot + " ("), std::string::npos) << result.m_out;
+    const CCommandResult again = panel({"Box1"}, ReadText(saved).c_str());
+    EXPECT_NE(again.m_out.find("\"Size\": \"4.00\""), std::string::npos) << again.m_out;
+
+    const CCommandResult plain = RunCommand({"edit", scene, "P1", "click:OK"});
+    EXPECT_EQ(plain.m_code, 2);
+    EXPECT_NE(plain.m_err.find("object P1 (type TestPlain) has no panel"), std::string::npos) << plain.m_err;
+}

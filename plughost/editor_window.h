@@ -1,0 +1,61 @@
+// plughost's editor: a window of its own holding the scene's objects, the
+// selected object's panel and the four views, so that a script author works
+// on an object type without the modeller. The views are drawn afresh
+// whenever the plug-in reports a change (fnObjectChanged, fnInvalidate) or a
+// number field handed a value to the object; File > Save writes the scene.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPanelHost;
+class CScene;
+struct CSceneObject;
+
+class CEditorWindow {
+public:
+    // The window, not yet shown; path is where Save writes, title names the scene.
+    CEditorWindow(CScene &scene, const std::string &path, const std::string &title);
+    ~CEditorWindow();
+    CEditorWindow(const CEditorWindow &) = delete;
+    CEditorWindow &operator=(const CEditorWindow &) = delete;
+
+    HWND Window() const { return m_window; }
+    CPanelHost &Panels() { return *m_panels; }
+    // Selects the object in the list and shows its panel.
+    void Select(CSceneObject &object);
+    // Shows the window and lets it paint.
+    void Show();
+    // Draws the views now when the plug-in reported a change since they were drawn.
+    void Refresh();
+    // The user's own session: returns when the window is closed.
+    void RunInteractively();
+    // Writes the scene to the file Save uses; false (with a message) when it cannot.
+    bool Save();
+    bool Changed() const { return m_changed; }
+
+private:
+    void Layout();
+    void DrawViews();
+    void OnCommand(int id, int code);
+    void PaintViews(HDC dc);
+    void SetStatus(const std::string &text);
+    static void RegisterClasses();
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ViewsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    CScene &m_scene;
+    std::string m_path, m_title;
+    HWND m_window = nullptr, m_list = nullptr, m_views = nullptr, m_status = nullptr, m_caption = nullptr;
+    HFONT m_font = nullptr;
+    std::unique_ptr<CPanelHost> m_panels;
+    std::vector<uint8_t> m_pixels;  // the views, 32-bit rows top first
+    int m_viewsWidth = 0, m_viewsHeight = 0;
+    size_t m_seenCalls = 0;  // the host's recorded calls when the views were last drawn
+    bool m_dirty = true;     // the views need drawing
+    bool m_changed = false;  // the scene changed since it was saved
+    bool m_closed = false;
+};
