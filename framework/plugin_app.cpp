@@ -17,6 +17,7 @@ CPluginApp::~CPluginApp()
 {
     std::free(m_pInfo);
     m_pInfo = nullptr;
+    for (PluginInfo *info : m_earlierInfos) std::free(info);
     for (int i = 0; i < m_interfaces.GetSize(); ++i) delete m_interfaces.GetAt(i);
     m_interfaces.RemoveAll();
 }
@@ -37,13 +38,13 @@ int CPluginApp::FillInterface(int index, void *block)
     return iface ? iface->Connect(block) : PR_BAD_INDEX;
 }
 
-// A fresh block on every call; only the latest is kept.
+// A fresh block on every call; m_pInfo keeps the latest.
 int CPluginApp::BuildInfo(PluginInfo **out)
 {
     const int n = GetInterfaceCount();
     auto *info = static_cast<PluginInfo *>(std::calloc(1, plugin_info_size(static_cast<size_t>(n))));
     if (!info) return 0;
-    std::free(m_pInfo);
+    if (m_pInfo) m_earlierInfos.push_back(m_pInfo);
     m_pInfo = info;
     info->infoVersion = m_nInfoVersion;
     *out = info;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "classlib/obarray.h"
 #include "classlib/winapp.h"
@@ -38,6 +39,11 @@ public:
     int32_t m_nInfoVersion;         // infoVersion written into every info block
     PluginInfo *m_pInfo = nullptr;  // the latest info block (owned)
     CObArray m_interfaces;          // registered interfaces; position = the host's index (owned)
+
+private:
+    // Blocks handed out before the latest: the host may still read them, so
+    // they live until the library is unloaded.
+    std::vector<PluginInfo *> m_earlierInfos;
 };
 
 // An application whose info block shows the name, description and icon

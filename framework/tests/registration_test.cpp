@@ -49,12 +49,14 @@ TEST(Registration, InfoBlocksListTheInterfacesAndLeaveReservedBytesZero)
         const uint8_t *bytes = reinterpret_cast<const uint8_t *>(info);
         for (size_t at = 680; at < 900; ++at) ASSERT_EQ(bytes[at], 0) << "byte " << at;
         for (size_t at = c.size - 8; at < c.size; ++at) ASSERT_EQ(bytes[at], 0) << "byte " << at;
-        // A second call builds a fresh block with the same content.
+        // A second call builds a fresh block with the same content; the first
+        // stays readable for a host that kept it.
+        std::vector<uint8_t> first(reinterpret_cast<uint8_t *>(info), reinterpret_cast<uint8_t *>(info) + c.size);
         PluginInfo *again = nullptr;
         ASSERT_EQ(plugin.GetDLLInfo(&again), 1);
-        EXPECT_EQ(_msize(again), c.size);
-        EXPECT_STREQ(again->name, c.name);
-        EXPECT_EQ(again->interfaceCount, static_cast<int32_t>(c.entries.size()));
+        EXPECT_NE(again, info);
+        EXPECT_EQ(std::memcmp(again, first.data(), c.size), 0);
+        EXPECT_EQ(std::memcmp(info, first.data(), c.size), 0);
     }
 }
 
