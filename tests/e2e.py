@@ -322,6 +322,42 @@ def lua32_type(dist):
     checks.finish()
 
 
+def pe_names(path):
+    """(export names, imported DLL names) of a 32-bit Windows library."""
+    data = Path(path).read_bytes()
+    u16 = lambda at: struct.unpack_from("<H", data, at)[0]
+    u32 = lambda at: struct.unpack_from("<I", data, at)[0]
+    pe = u32(0x3C)
+    sections_at = pe + 24 + u16(pe + 20)
+    sections = [(u32(at + 12), u32(at + 8), u32(at + 20))
+                for at in range(sections_at, sections_at + 40 * u16(pe + 6), 40)]
+
+    def offset(rva):
+        for start, size, raw in sections:
+            if start <= rva < start + size:
+                return raw + rva - start
+        raise ValueError(f"{path}: address {rva:#x} is in no section")
+
+    def text(rva):
+        at = offset(rva)
+        return data[at:data.index(b"\0", at)].decode("ascii")
+
+    export_rva, import_rva = u32(pe + 24 + 96), u32(pe + 24 + 104)
+    exports = []
+    if export_rva:
+        table = offset(export_rva)
+        names = offset(u32(table + 32))
+        exports = [text(u32(names + 4 * i)) for i in range(u32(table + 24))]
+    imports = []
+    at = offset(import_rva) if import_rva else None
+    while at is not None and any(data[at:at + 20]):
+        imports.append(text(u32(at + 12)))
+        at += 20
+    return exports, imports
+
+
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comdlg32.dll", "comctl32.dll", "msvcrt.dll"}
+
 # What the info command must say about the framework plug-ins.
 FRAMEWORK_INTERFACES = {
     "verbatim.dll": ["[0] object type, revision 112: connected", "[1] scene services, revision 204: connected"],
@@ -332,6 +368,12 @@ FRAMEWORK_INTERFACES = {
 
 def verbatim_annex(dist):
     checks = Checks()
+    for dll in FRAMEWORK_INTERFACES:
+        exports, imports = pe_names(Path(dist) / dll)
+        checks.check(f"{dll} exports exactly GetDLLInfo and GetInterfaceFunctions, undecorated",
+                     sorted(exports) == ["GetDLLInfo", "GetInterfaceFunctions"], f"{exports}")
+        checks.check(f"{dll} imports only system DLLs", {name.lower() for name in imports} <= SYSTEM_DLLS,
+                     f"{imports}")
     status, out, err = plughost(dist, ROOT, "info")
     ran_clean(checks, "info", status, out, err)
     for dll, lines in FRAMEWORK_INTERFACES.items():
