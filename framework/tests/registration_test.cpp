@@ -69,6 +69,17 @@ std::vector<uint8_t> host_block(size_t length, uint32_t size, int32_t version)
     return block;
 }
 
+// The plug-in's info block asked for, then interface index connected to a
+// fresh host block of size bytes; the block, empty when refused.
+std::vector<uint8_t> connected(CTestPlugin &plugin, int32_t index, uint32_t size, int32_t version)
+{
+    PluginInfo *info = nullptr;
+    plugin.GetDLLInfo(&info);
+    std::vector<uint8_t> block = host_block(size, size, version);
+    if (plugin.Connect(index, block.data()) != 0) block.clear();
+    return block;
+}
+
 struct ConnectCase {
     const char *dll;
     int32_t index;
@@ -157,10 +168,8 @@ TEST(Registration, ObjectTypeBlockFieldsWrittenAndLeftAlone)
     for (const TypeCase &c : kTypeCases) {
         SCOPED_TRACE(c.dll);
         CTestPlugin plugin(c.dll);
-        PluginInfo *info = nullptr;
-        plugin.GetDLLInfo(&info);
-        std::vector<uint8_t> block = host_block(300, 300, 113);
-        ASSERT_EQ(plugin.Connect(0, block.data()), 0);
+        std::vector<uint8_t> block = connected(plugin, 0, 300, 113);
+        ASSERT_EQ(block.size(), 300u);
         const auto *type = reinterpret_cast<const ObjectTypeBlock *>(block.data());
         EXPECT_EQ(std::vector<uint8_t>(block.begin() + 8, block.begin() + 16), c.id);
         EXPECT_STREQ(type->head.typeName, c.typeName);
@@ -197,10 +206,8 @@ TEST(Registration, SceneBlockGetsTheHooksAndKeepsTheRest)
     for (const SceneCase &c : kSceneCases) {
         SCOPED_TRACE(c.dll);
         CTestPlugin plugin(c.dll);
-        PluginInfo *info = nullptr;
-        plugin.GetDLLInfo(&info);
-        std::vector<uint8_t> block = host_block(916, 916, 210);
-        ASSERT_EQ(plugin.Connect(1, block.data()), 0);
+        std::vector<uint8_t> block = connected(plugin, 1, 916, 210);
+        ASSERT_EQ(block.size(), 916u);
         EXPECT_EQ(std::vector<uint8_t>(block.begin() + 8, block.begin() + 16), c.id);
         for (size_t at = 16; at < 916; at += 4) {
             const bool hook = (at >= 644 && at <= 692 && at != 652) || (at == 696 && c.hook696);
