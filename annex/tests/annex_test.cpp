@@ -102,6 +102,23 @@ TEST_F(Annex, ZeroOrDamagedLengthKeepsTheFileName)
     }
 }
 
+// A scene file cut short anywhere: the load takes what is there, and the
+// object saves consistently afterwards.
+TEST_F(Annex, TruncatedDataLoadsWithoutHarm)
+{
+    const std::vector<uint8_t> whole = stored(4, "cut.inc", kLow, kHigh, {1, 0, 1});
+    for (size_t length = 0; length <= whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::vector<uint8_t> data(whole.begin(), whole.begin() + length);
+        Instance object = Create(&data);
+        const std::vector<uint8_t> saved = SaveObject(m_type, object);
+        if (length == whole.size()) {
+            EXPECT_EQ(Hex(saved), Hex(whole));
+        }
+        m_type->fnDestroy(object);
+    }
+}
+
 TEST_F(Annex, InitResetsAllButTheFileName)
 {
     const std::vector<uint8_t> data = stored(4, "x.inc", kLow, kHigh, {1, 0, 1});

@@ -244,8 +244,8 @@ std::vector<uint8_t> SaveObject(const ObjectTypeBlock *type, Instance object)
     const int32_t announced = type->fnGetStreamSize(object);
     const int callsWhileCounting = g_record.m_streamCalls;
     type->fnSave(object, HostStreamWrite, reinterpret_cast<HostId>(0x5151));
-    if (callsWhileCounting != 0 || announced != static_cast<int32_t>(g_record.m_stream.size()))
-        return {0xEE, 0xEE, 0xEE};  // a size the save does not keep shows in every comparison
+    EXPECT_EQ(callsWhileCounting, 0) << "fnGetStreamSize called the host's stream";
+    EXPECT_EQ(announced, static_cast<int32_t>(g_record.m_stream.size())) << "fnSave wrote another size than announced";
     return g_record.m_stream;
 }
 

@@ -83,7 +83,9 @@ void __stdcall HostAddVertexEdge(HostId objectID, const double *segment);
 MeshBuilderRecord HostMeshBuilder();  // a builder whose operations record into g_record
 
 // Host conveniences built on the block operations.
-std::vector<uint8_t> SaveObject(const ObjectTypeBlock *type, Instance object);  // fnGetStreamSize-checked save
+// fnGetStreamSize, then fnSave: the bytes saved; a test failure when the
+// count called the stream or the save wrote another size than announced.
+std::vector<uint8_t> SaveObject(const ObjectTypeBlock *type, Instance object);
 void LoadObject(const ObjectTypeBlock *type, Instance object, const std::vector<uint8_t> &data);
 std::string PrintObject(const ObjectTypeBlock *type, Instance object, const char *name, int32_t *result = nullptr);
 std::vector<uint8_t> Bytes(const std::string &hex);  // "01 00 ff" -> bytes

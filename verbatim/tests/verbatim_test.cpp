@@ -68,6 +68,23 @@ TEST_F(Verbatim, StoredDataComesBackByteForByte)
     m_type->fnDestroy(object);
 }
 
+// A scene file cut short anywhere: the load takes what is there, and the
+// object saves consistently afterwards.
+TEST_F(Verbatim, TruncatedDataLoadsWithoutHarm)
+{
+    const std::vector<uint8_t> whole = stored(1, 2.0, "#declare A = 1;");
+    for (size_t length = 0; length <= whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::vector<uint8_t> data(whole.begin(), whole.begin() + length);
+        Instance object = Create("Cut", &data);
+        const std::vector<uint8_t> saved = SaveObject(m_type, object);
+        if (length == whole.size()) {
+            EXPECT_EQ(Hex(saved), Hex(whole));
+        }
+        m_type->fnDestroy(object);
+    }
+}
+
 TEST_F(Verbatim, PrintWritesTheTextOnlyWhenPlacedAnywhere)
 {
     const struct {
