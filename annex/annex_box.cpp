@@ -64,9 +64,13 @@ int CAnnexObject::BuildLazyWireframe(HostId objectID, AddVertexEdgeFn addVertexE
     return result;
 }
 
+// A builder that lacks one of the operations the box needs gets no call.
 int CAnnexObject::BuildMesh(int32_t, MeshBuilderRecord *builder)
 {
     if (!builder) return 0;
+    if (!builder->SetMeshSizes || !builder->SetVertices || !builder->SetEdges || !builder->SetNormals ||
+        !builder->BeginFaces || !builder->AddFace)
+        return PR_NO_SERVICE;
     const int32_t context = builder->context;
     const int32_t sizes = builder->SetMeshSizes(context, 8, 12, 6, 0);
     if (sizes != 0) return sizes;

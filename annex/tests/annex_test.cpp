@@ -280,6 +280,16 @@ TEST_F(Annex, RefusedMeshSizesStopTheMesh)
     m_type->fnDestroy(object);
 }
 
+TEST_F(Annex, BuilderWithoutAnOperationGetsNoCall)
+{
+    Instance object = Create();
+    MeshBuilderRecord builder = HostMeshBuilder();
+    builder.SetNormals = nullptr;
+    EXPECT_EQ(m_type->fnBuildMesh(object, 0, &builder), -6);
+    EXPECT_TRUE(g_record.m_mesh.empty());
+    m_type->fnDestroy(object);
+}
+
 TEST_F(Annex, NoInsideNoTexture)
 {
     Instance object = Create();
