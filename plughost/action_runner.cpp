@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "current.h"
 #include "files.h"
 #include "host_services.h"
 #include "msgbox_capture.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr UINT_PTR TICK_TIMER = 0x5048;  // the timer plughost puts on a dialog it drives
 constexpr UINT TICK_MS = 30;
-thread_local CActionRunner *t_runner = nullptr;
 
 enum class Kind { Button, Check, Radio, Group, Edit, Combo, List, Label, Other };
 
@@ -236,7 +236,7 @@ CActionRunner::CActionRunner(CPanelHost &host, CScene &scene, std::ostream &out,
 CActionRunner::~CActionRunner()
 {
     if (m_hook) UnhookWindowsHookEx(m_hook);
-    if (t_runner == this) t_runner = nullptr;
+    m_host.m_onReport = nullptr;
     delete static_cast<CWatchdog *>(m_watchdog);
 }
 
@@ -245,7 +245,7 @@ void CActionRunner::Run(const std::vector<CAction> &actions)
     m_actions = actions;
     m_next = 0;
     m_error.clear();
-    t_runner = this;
+    const CCurrent<CActionRunner> current(*this);
     m_hook = SetWindowsHookExA(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());
     CWatchdog *watchdog = new CWatchdog(WATCHDOG_MS);
     m_watchdog = watchdog;
@@ -288,7 +288,6 @@ void CActionRunner::Run(const std::vector<CAction> &actions)
     m_host.m_onReport = nullptr;
     delete watchdog;
     m_watchdog = nullptr;
-    t_runner = nullptr;
     if (!m_error.empty()) throw CActionError(m_error);
 }
 
@@ -305,7 +304,7 @@ bool CActionRunner::WaitForDialog(const CAction &action)
 
 LRESULT CALLBACK CActionRunner::OnCbt(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_ACTIVATE && t_runner) {
+    if (code == HCBT_ACTIVATE && CCurrent<CActionRunner>::Get()) {
         HWND window = reinterpret_cast<HWND>(wParam);
         if (WindowClass(window) == "#32770" && !CMessageBoxCapture::IsMessageBox(window))
             SetTimer(window, TICK_TIMER, TICK_MS, OnTimer);
@@ -315,8 +314,8 @@ LRESULT CALLBACK CActionRunner::OnCbt(int code, WPARAM wParam, LPARAM lParam)
 
 void CALLBACK CActionRunner::OnTimer(HWND window, UINT, UINT_PTR, DWORD)
 {
-    if (t_runner)
-        t_runner->Tick(window);
+    if (CActionRunner *runner = CCurrent<CActionRunner>::Get())
+        runner->Tick(window);
     else
         KillTimer(window, TICK_TIMER);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "current.h"
 #include "host_error.h"
 #include "plugin_library.h"
 #include "scene.h"
@@ -13,10 +14,16 @@
 
 namespace {
 
+// The template panel being made: its first messages come before plughost
+// could give the window its host and type.
+struct CTemplateMaking {
+    CPanelHost *m_host;
+    const CObjectType *m_type;
+};
+
 const char *const PROP_HOST = "plughost.panelhost";
 const char *const PROP_TYPE = "plughost.paneltype";
 constexpr int MAX_DECIMALS = 15;
-thread_local CPanelHost *t_making = nullptr;  // the host whose template panel is being made
 
 std::string describe(const CSceneObject &object)
 {
@@ -142,14 +149,15 @@ CPanelHost::CTypePanel CPanelHost::MakeTemplatePanel(const CObjectType &type)
     if (!dialogTemplate) throw CHostError("type " + type.m_name + ": fnGetDialog gave no template");
     CTypePanel panel;
     panel.m_route = PanelRoute::Template;
-    t_making = this;
-    m_creating = &type;
-    panel.m_window = CreateDialogIndirectParamA(static_cast<HINSTANCE>(type.m_library->Module()),
-                                                static_cast<LPCDLGTEMPLATEA>(dialogTemplate), m_parent, TemplateProc,
-                                                reinterpret_cast<LPARAM>(this));
-    const DWORD error = GetLastError();
-    t_making = nullptr;
-    m_creating = nullptr;
+    DWORD error;
+    {
+        CTemplateMaking making = {this, &type};
+        const CCurrent<CTemplateMaking> current(making);
+        panel.m_window = CreateDialogIndirectParamA(static_cast<HINSTANCE>(type.m_library->Module()),
+                                                    static_cast<LPCDLGTEMPLATEA>(dialogTemplate), m_parent,
+                                                    TemplateProc, reinterpret_cast<LPARAM>(this));
+        error = GetLastError();
+    }
     if (type.m_block->fnFreeDialog) {
         CPluginCall call("fnFreeDialog", nullptr, &type);
         type.m_block->fnFreeDialog(dialogTemplate);
@@ -277,14 +285,14 @@ void CPanelHost::Report(const std::string &line) const
 // rest to the dialog manager.
 INT_PTR CALLBACK CPanelHost::TemplateProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG) {
-        CPanelHost *making = reinterpret_cast<CPanelHost *>(lParam);
-        SetPropA(window, PROP_HOST, making);
-        SetPropA(window, PROP_TYPE, const_cast<CObjectType *>(making->m_creating));
+    const CTemplateMaking *making = CCurrent<CTemplateMaking>::Get();
+    if (message == WM_INITDIALOG && making && making->m_host == reinterpret_cast<CPanelHost *>(lParam)) {
+        SetPropA(window, PROP_HOST, making->m_host);
+        SetPropA(window, PROP_TYPE, const_cast<CObjectType *>(making->m_type));
     }
     CPanelHost *host = static_cast<CPanelHost *>(GetPropA(window, PROP_HOST));
     const CObjectType *type = static_cast<const CObjectType *>(GetPropA(window, PROP_TYPE));
-    if (!host && t_making) host = t_making, type = t_making->m_creating;
+    if (!host && making) host = making->m_host, type = making->m_type;
     if (message == WM_NCDESTROY) {
         RemovePropA(window, PROP_HOST);
         RemovePropA(window, PROP_TYPE);

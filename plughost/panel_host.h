@@ -91,5 +91,4 @@ private:
     CSceneObject *m_current = nullptr;
     HWND m_shown = nullptr;
     std::map<int, CNumberField> m_numbers;  // control id -> field of the shown template panel
-    const CObjectType *m_creating = nullptr;  // the type whose template panel is being made
 };

@@ -4,6 +4,9 @@
 // report), the pictures, and bad input.
 #include <windows.h>
 
+#include <thread>
+
+#include "commands.h"
 #include "msgbox_capture.h"
 #include "test_support.h"
 #include "window_picture.h"
@@ -240,4 +243,30 @@ TEST(Edit, ActionsInTheEditorWindowReachTheObjectAndTheWholeWindowIsPictured)
     const CCommandResult plain = RunCommand({"edit", scene, "P1", "click:OK"});
     EXPECT_EQ(plain.m_code, 2);
     EXPECT_NE(plain.m_err.find("object P1 (type TestPlain) has no panel"), std::string::npos) << plain.m_err;
+}
+
+TEST(Edit, WithoutActionsTheWindowIsTheUsersUntilClosed)
+{
+    const std::string scene = ScratchFile("edit-user.json");
+    WriteText(scene, kScene);
+    EXPECT_TRUE(CHostCommands::Interactive({"edit", scene}));
+    EXPECT_TRUE(CHostCommands::Interactive({"edit", scene, "Box1"}));
+    EXPECT_FALSE(CHostCommands::Interactive({"edit", scene, "Box1", "click:Message"}));
+    EXPECT_FALSE(CHostCommands::Interactive({"edit", scene, "--shot", "x.png"}));
+    // The user closes the window; a scene that did not change is not asked about.
+    std::thread user([] {
+        for (int i = 0; i < 200; ++i, Sleep(50)) {
+            HWND window = FindWindowA("plughost editor", nullptr);
+            if (window && IsWindowVisible(window)) {
+                PostMessageA(window, WM_CLOSE, 0, 0);
+                return;
+            }
+        }
+    });
+    ResetPluginLog();
+    const CCommandResult result = RunCommand({"edit", scene, "Box1"});
+    user.join();
+    EXPECT_EQ(result.m_code, 0) << result.m_err;
+    expect_in_order(PluginLog(), {"current Box1 event=1\n", "panel init Box1\n", "wireframe Box1\n",
+                                  "current Box1 event=2\n", "panel destroyed\n"});
 }
