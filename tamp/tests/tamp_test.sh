@@ -24,7 +24,11 @@ usage_text=$'USAGE: tamp filename[.lua]\n       this will create a compressed fi
 
 for args in "" "a b"; do
   run $args
-  check "usage for [$args]" same "$err|$rc|$out" "$usage_text|0|"
+  check "usage for [$args]" same "$err|$rc|$out" "$usage_text|2|"
+done
+for args in --help -h; do
+  run $args
+  check "help for $args" same "$err|$rc|$out|$(ls -- ./-*.tamp 2>/dev/null)" "$usage_text|0||"
 done
 
 printf 'print("hello")\nx = 1\n' > scene.lua
@@ -38,7 +42,7 @@ check "tamp scene.lua" unpacks_to scene.tamp scene.lua
 check "maximum compression" same "$(od -An -tu1 -j8 -N1 scene.tamp | tr -d ' ')" 2
 
 run missing
-check "missing input" same "$err|$rc|$(ls missing* 2>/dev/null)" "ERROR: file missing.lua not found.|0|"
+check "missing input" same "$err|$rc|$(ls missing* 2>/dev/null)" "ERROR: file missing.lua not found.|1|"
 
 : > empty.lua
 run empty
@@ -60,12 +64,31 @@ check "existing output is replaced" unpacks_to repl.tamp repl.lua
 
 printf 'w\n' > blocked.lua; mkdir blocked.tamp
 run blocked
-check "output not creatable" same "$err|$rc" "ERROR: file blocked.tamp could not be created.|0"
+check "output not creatable" same "$err|$rc" "ERROR: file blocked.tamp could not be created.|1"
 
 long=$(printf 'n%.0s' $(seq 1 1019))   # 1019 + ".tamp" = 1024 characters: one too many
 run "$long"
-check "long name refused" same "$rc|$(ls "$long"* 2>/dev/null | wc -l)" "0|0"
+check "long name refused" same "$rc|$(ls "$long"* 2>/dev/null | wc -l)" "1|0"
 check "long name message" grep -q "too long" err.txt
+
+# A write that fails (a full disk: the output is a link to /dev/full) is an
+# error, and the damaged output is removed (the link, never what it names).
+printf 'v = 1\n' > full.lua; ln -s /dev/full full.tamp
+run full
+check "write error" same "$err|$rc" "ERROR: file full.tamp could not be written.|1"
+# (wine does not delete a link to a device; a real file it does)
+[ -n "$runner" ] || check "the damaged output is removed" test ! -L full.tamp
+check "/dev/full is still there" [ -c /dev/full ]
+
+# A read that fails: the input is a folder, which the C library opens on
+# Linux but cannot read (Windows refuses to open it: "not found").
+mkdir folder.lua
+run folder
+if [ -z "$runner" ]; then
+  check "read error" same "$err|$rc|$(ls folder.tamp 2>/dev/null)" "ERROR: file folder.lua could not be read.|1|"
+else
+  check "a folder as input" same "$rc|$(ls folder.tamp 2>/dev/null)" "1|"
+fi
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
