@@ -285,9 +285,13 @@ int CHostCommands::Run(const std::vector<std::string> &args, std::ostream &out, 
     const CCommandSpec *command = nullptr;
     int code = with_messages(err, [&] {
         options = COptions::Parse(args);
-        if (options.m_command.empty() || options.m_command == "help") {
-            (options.m_command.empty() ? err : out) << PLUGHOST_USAGE;
-            return options.m_command.empty() ? 2 : 0;
+        if (options.m_help || options.m_command == "help") {
+            out << PLUGHOST_USAGE;
+            return 0;
+        }
+        if (options.m_command.empty()) {
+            err << PLUGHOST_USAGE;
+            return 2;
         }
         command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                [&](const CCommandSpec &c) { return options.m_command == c.m_name; });

@@ -38,7 +38,8 @@ const char *const PLUGHOST_USAGE =
     "  --stats                 at the end, how often each host service was called\n"
     "  --shot FILE.png         panel, edit: a picture of the panel after the actions; each dialog that\n"
     "                          opened beside it (FILE.dialog1.png as it opened, .dialog1.end.png)\n"
-    "  -o FILE                 where the command writes\n";
+    "  -o FILE                 where the command writes\n"
+    "  --help, -h              this text (also: plughost help)\n";
 
 namespace {
 
@@ -98,6 +99,8 @@ const COptionSpec kOptions[] = {
     {"--interactive", false, [](COptions &o, const std::string &) { o.m_interactive = true; }},
     {"--png", false, [](COptions &o, const std::string &) { o.m_png = true; }},
     {"--force", false, [](COptions &o, const std::string &) { o.m_force = true; }},
+    {"--help", false, [](COptions &o, const std::string &) { o.m_help = true; }},
+    {"-h", false, [](COptions &o, const std::string &) { o.m_help = true; }},
 };
 
 }  // namespace

@@ -39,6 +39,7 @@ struct COptions {
     int m_count = 0;  // new: objects of each type; 0: one, in a row
     bool m_stats = false;
     std::string m_shot;  // panel: the picture file
+    bool m_help = false;       // --help, -h: the usage, on standard output
 
     // The options of a command line (without the program name); CUsageError
     // for an unknown option, a missing or a bad value.
