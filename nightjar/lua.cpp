@@ -6,9 +6,13 @@
 // the error (a script may replace it), and ends only that chunk or call.
 #include "lua_services.h"
 
+#include <windows.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "classes/lua.h"
 #include "misc.h"
@@ -49,6 +53,98 @@ static void LUA_report(lua_State *L, int index)
     if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
 }
 
+// ---------------------------------------------------------------------------
+// The time a script call may take. The host waits on its own thread for every
+// call, so a script that never returns (an endless loop at start-up or in a
+// method) would hold the host for ever. Each script call the plug-in makes
+// (LUA_call at the outermost level: a chunk at start-up, a method for the
+// host) may run for LUA_time_limit milliseconds, far longer than any object
+// needs; a call that runs longer is stopped with an error that says where it
+// was. Time the user spends in a message box the script opened does not
+// count. The clock is looked at once per LUA_STEP_PERIOD steps of the script
+// (jumps back and calls), which costs next to nothing.
+
+constexpr int LUA_STEP_PERIOD = 1 << 14;
+
+unsigned long LUA_time_limit = LUA_TIME_LIMIT;
+static int LUA_depth = 0;          // LUA_calls running
+static bool LUA_clock_running = false;
+static DWORD LUA_call_start = 0;   // when the outermost call began, moved on by waits
+static bool LUA_stopping = false;  // set when the time ran out, until the outermost call ends
+static std::string LUA_stop_message;
+static std::string LUA_chunk_running;  // the chunk the outermost call runs, if it is one
+
+static void LUA_start_clock()
+{
+    LUA_call_start = GetTickCount();
+    LUA_clock_running = true;
+}
+
+LUA_Waiting::LUA_Waiting() : m_start(GetTickCount()) {}
+
+LUA_Waiting::~LUA_Waiting()
+{
+    LUA_call_start += GetTickCount() - m_start;
+}
+
+// "source:line: " of the innermost script function running (natives have
+// no lines), and the chunk the call runs when that function comes from
+// elsewhere: at start-up the message names the script whatever it called.
+static std::string LUA_where(lua_State *L)
+{
+    lua_Debug ar;
+    std::string where;
+    for (int level = 0; lua_getstack(L, level, &ar); level++) {
+        lua_getinfo(L, "Sl", &ar);
+        if (ar.currentline <= 0) continue;
+        where = std::string(ar.short_src) + ":" + std::to_string(ar.currentline) + ": ";
+        break;
+    }
+    if (!LUA_chunk_running.empty() && (where.empty() || LUA_chunk_running != ar.source)) {
+        const char *name = LUA_chunk_running.c_str();
+        where = (*name == '@' || *name == '=' ? name + 1 : name) + std::string(": ") + where;
+    }
+    return where;
+}
+
+// Once the time has run out, every step raises again (a script's pcall
+// cannot keep the call going), each time with an error that no handler
+// reports: the outermost call reports the stop once, when it ends. Script
+// code that the plug-in reaches outside every call (a metamethod) gets a
+// clock of its own.
+static int LUA_step(lua_State *L)
+{
+    if (!LUA_stopping) {
+        if (!LUA_clock_running) LUA_start_clock();
+        if (GetTickCount() - LUA_call_start <= LUA_time_limit) return 0;
+        LUA_stopping = true;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the script ran for more than %g seconds without returning and was stopped "
+                      "(an endless loop?)",
+                      LUA_time_limit / 1000.0);
+        LUA_stop_message = LUA_where(L) + text;
+        lua_setstepf(L, LUA_step, 1);
+    }
+    return LUA_raise_reported(L);
+}
+
+// A stop is told through _ERRORMESSAGE, which runs as a call of its own with
+// a fresh clock.
+static void LUA_report_stop(lua_State *L)
+{
+    LUA_stopping = false;
+    lua_setstepf(L, LUA_step, LUA_STEP_PERIOD);
+    LUA_start_clock();
+    LUA_depth++;
+    lua_pushstring(L, LUA_stop_message.c_str());
+    LUA_report(L, -1);
+    lua_pop(L, 1);
+    LUA_depth--;
+    LUA_stopping = false;
+    lua_setstepf(L, LUA_step, LUA_STEP_PERIOD);
+}
+
 // Runs at the point of the error, before the stack unwinds.
 static int LUA_message_handler(lua_State *L)
 {
@@ -69,6 +165,8 @@ bool LUA_open()
         lua_pushcfunction(L, open);
         lua_call(L, 0, 0);
     }
+    LUA_stopping = false;
+    lua_setstepf(L, LUA_step, LUA_STEP_PERIOD);
     lua_pushcfunction(L, LUA_message_handler);
     LUA_handler_ref = luaL_ref(L, LUA_REGISTRYINDEX);
     return true;
@@ -94,11 +192,24 @@ int LUA_call(int nargs, int nresults)
     const int handler = lua_gettop(L) - nargs;
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_handler_ref);
     lua_insert(L, handler);
+    if (LUA_depth == 0) {
+        if (LUA_stopping) LUA_report_stop(L);  // stopped outside every call
+        LUA_start_clock();
+    }
+    LUA_depth++;
     const int status = lua_pcall(L, nargs, nresults, handler);
+    LUA_depth--;
     lua_remove(L, handler);
+    const bool stopped = LUA_stopping;
+    if (LUA_depth == 0) {
+        if (stopped) LUA_report_stop(L);
+        LUA_clock_running = false;
+    }
     if (status == 0) return 0;
-    // Out of memory, or an error in the handler: the handler has not reported it.
-    if (status != LUA_ERRRUN) LUA_report(L, -1);
+    // Out of memory, or an error in the handler: the handler has not reported
+    // it. A stop is told once, by the outermost call (while it unwinds, the
+    // handler itself is stopped: "error in error handling").
+    if (status != LUA_ERRRUN && !stopped) LUA_report(L, -1);
     lua_pop(L, 1);
     for (int i = 0; i < nresults; i++) lua_pushnil(L);
     return status;
@@ -123,16 +234,25 @@ int LUA_load_file(const char *path)
     return LUA_loaded(luaL_loadfile(LUA_state, path));
 }
 
+// Runs the chunk just loaded; as the outermost call, under its name.
+static int LUA_run_chunk(int loadStatus, const std::string &chunkName)
+{
+    if (loadStatus != 0) return loadStatus;
+    if (LUA_depth > 0) return LUA_call(0, 0);
+    LUA_chunk_running = chunkName;
+    const int status = LUA_call(0, 0);
+    LUA_chunk_running.clear();
+    return status;
+}
+
 int LUA_run_buffer(const char *data, size_t size, const char *chunkName)
 {
-    const int status = LUA_load_buffer(data, size, chunkName);
-    return status != 0 ? status : LUA_call(0, 0);
+    return LUA_run_chunk(LUA_load_buffer(data, size, chunkName), chunkName);
 }
 
 int LUA_run_file(const char *path)
 {
-    const int status = LUA_load_file(path);
-    return status != 0 ? status : LUA_call(0, 0);
+    return LUA_run_chunk(LUA_load_file(path), std::string("@") + path);
 }
 
 int LUA_raise_reported(lua_State *L)

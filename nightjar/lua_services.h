@@ -44,6 +44,25 @@ private:
     int m_top;
 };
 
+// How long one script call may run before it is stopped with an error, in
+// milliseconds (see LUA_call); LUA_time_limit starts at LUA_TIME_LIMIT and
+// is lowered only by tests.
+constexpr unsigned long LUA_TIME_LIMIT = 10000;
+extern unsigned long LUA_time_limit;
+
+// While one lives, the script call's clock stands still: the time the user
+// spends answering a message box is not the script's.
+class LUA_Waiting {
+public:
+    LUA_Waiting();
+    ~LUA_Waiting();
+    LUA_Waiting(const LUA_Waiting &) = delete;
+    LUA_Waiting &operator=(const LUA_Waiting &) = delete;
+
+private:
+    unsigned long m_start;
+};
+
 // Calls the function below nargs arguments on the stack, protected; an error
 // goes to the global _ERRORMESSAGE (looked up at the time of the error) and
 // leaves nresults nils instead of the results. Returns 0 on success.

@@ -2,6 +2,8 @@
 // to tell the user, its own errors included, goes to a message box.
 #include "misc.h"
 
+#include "lua_services.h"
+
 #include <windows.h>
 
 #include <cstdarg>
@@ -18,6 +20,7 @@ int MSC_message_box(const char *caption, const char *format, ...)
     va_start(arguments, format);
     if (std::vsnprintf(MSC_text, sizeof MSC_text, format, arguments) < 0) MSC_text[0] = 0;
     va_end(arguments);
+    LUA_Waiting waiting;  // the user's time, not the script's
     return MessageBoxA(nullptr, MSC_text, caption, MB_OK | MB_TASKMODAL);
 }
 
