@@ -20,10 +20,10 @@ const char kRefused[] = "precompiled chunks are not accepted, only Lua source te
 const HostileCase kCases[] = {
     // only source text runs
     {"string.dump is gone", "return string.dump", "nil", nullptr},
-    {"loadstring", "return select(2, loadstring(" + kBinary + ", '=made'))",
+    {"loadstring", "local f, message = loadstring(" + kBinary + ", '=made') return message",
      "made: precompiled chunks are not accepted, only Lua source text", nullptr},
     {"load with a reader", "local s = " + kBinary +
-                               " return select(2, load(function() local r = s s = nil return r end, '=read'))",
+                               " local f, message = load(function() local r = s s = nil return r end, '=read') return message",
      "read: precompiled chunks are not accepted, only Lua source text", nullptr},
     {"dostring", "return dostring(" + kBinary + ")", "nil", kRefused},
     {"source text still runs", "return loadstring('return 1 + 1')(), dostring('return 3')", "2,3", nullptr},
