@@ -13,6 +13,10 @@ and the real POV-Ray.
     e2e.py dist DIST          the folder ships spring compressed, and only so
     e2e.py lua32 DIST         an object type that relies on what Lua 3.2 meant
                               (tests/lua32/cog.lua) draws, exports and round-trips
+    e2e.py panels DIST        every example type's panel shows the demo objects'
+                              values; changes made in the panels, textures chosen
+                              in the picker among them, reach the export and the
+                              render; pictures of the panels in DIST/../panels
     e2e.py verbatim-annex DIST  Verbatim and Annex connect; their example scene
                               writes each located text at its place, renders with
                               the include file's object under the Verbatim sky,
@@ -140,6 +144,18 @@ def png_pixels(path):
         rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
         previous = line
     return width, height, rows
+
+
+def png_write(path, rows):
+    """Writes rows of (r, g, b) as an 8-bit RGB PNG."""
+    width, height = len(rows[0]), len(rows)
+    raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                           + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def well_formed(path):
@@ -440,8 +456,109 @@ def verbatim_annex(dist):
     checks.finish()
 
 
+# What each example type's panel shows for its object of the demo scene
+# (plughost's listing of the panel: "id kind label: value").
+PANEL_SHOWS = {
+    "Ring": ['8     check box "Sturm root solver": ticked', '10    text: "Gold"'],
+    "Coil": ['10    list: "Fine" (entry 2 of 3)', '12    text: "Copper"'],
+    "Ground": ['9     radio button "Waves": clear', '12    radio button "Formula": ticked',
+               '13    field "z = (x, y in -1..1)": "max(0, y - 0.25)^2 * (1 + 0.3 * cos(5 * x))"',
+               '15    text: "Meadow"'],
+    "Star": ['10    check box "Show bounding box": clear', '12    text: "Ruby"'],
+    "Necklace": ['10    button "Reset to defaults"', '12    text: "Pearl"'],
+    "Vase": ['6     field "Profile: radius height ...": "0.35 0  0.55 0.4  0.45 0.9  0.25 1.25  0.3 1.5"',
+             '9     text: "Porcelain"'],
+}
+
+# Changes made through the panels, one object after the other, and what each
+# object's export must then hold (or no longer hold).
+PANEL_CHANGES = [
+    # object, actions, in its export, not in its export
+    ("Ring", ["click:Texture", "dialog:Select Texture", "select:3=Ruby", "click:OK", "uncheck:Sturm root solver"],
+     ["material { Ruby }"], ["material { Gold }", "sturm"]),
+    ("Coil", ["select:10=Coarse", "click:Texture", "dialog:Select Texture", "click:Cancel"],
+     ["sphere_sweep { linear_spline 65,", "material { Copper }"], ["linear_spline 289,"]),
+    ("Ground", ["click:Waves"], ["material { Meadow }"], []),
+    ("Star", ["click:Texture", "dialog:Select Texture", "dblclick:3=Gold"], ["material { Gold }"], ["Ruby"]),
+    ("Necklace", ["click:Reset to defaults"], ["material { Pearl }"], []),
+    ("Vase", ["type:6=0.3 0  0.5 1  0.2 2", "click:Texture", "dialog:Select Texture", "click:Clear"],
+     ["lathe {"], ["Porcelain"]),
+]
+
+
+def panels(dist):
+    checks = Checks()
+    pictures = dist.parent / "panels"
+    pictures.mkdir(exist_ok=True)
+    scenes = EXAMPLES / "scenes"
+    with tempfile.TemporaryDirectory() as work:
+        work = Path(work)
+        shutil.copy(scenes / "demo.json", work / "demo.json")
+        shutil.copy(scenes / "lighthouse.inc", work / "lighthouse.inc")
+        # Each panel as it shows its object; the torus's with the picker opened
+        # and cancelled, which leaves the object as it was.
+        for name, shows in PANEL_SHOWS.items():
+            shot = pictures / f"panel-{name.lower()}.png"
+            opens = ["click:Texture", "dialog:Select Texture", "click:Cancel"] if name == "Ring" else []
+            status, out, err = plughost(dist, work, "panel", "demo.json", name, *opens, "--shot", str(shot))
+            ran_clean(checks, f"the panel of {name}", status, out, err)
+            for line in shows:
+                checks.check(f"the panel of {name} shows {line.split(None, 1)[1]}", f"  {line}\n" in out, out)
+            info = png_info(shot) if shot.is_file() else None
+            checks.check(f"the picture of {name}'s panel is one", info is not None and info[2] > 16, f"{info}")
+        opened = pictures / "panel-ring.dialog1.png"
+        if checks.check("the picker's picture is written", opened.is_file()):
+            # The picker over the panel it was opened from, as the screen shows them.
+            _, _, panel = png_pixels(pictures / "panel-ring.png")
+            _, _, picker = png_pixels(opened)
+            dx, dy = 60, 24
+            width, height = max(len(panel[0]), dx + len(picker[0])), max(len(panel), dy + len(picker))
+            rows = [[(128, 128, 128)] * width for _ in range(height)]
+            for y, row in enumerate(panel):
+                rows[y][:len(row)] = row
+            for y, row in enumerate(picker):
+                rows[dy + y][dx:dx + len(row)] = row
+            png_write(pictures / "panel-ring-picker.png", rows)
+
+        actions = [word for name, words, _, _ in PANEL_CHANGES
+                   for word in ([] if name == PANEL_CHANGES[0][0] else [f"object:{name}"]) + words]
+        status, out, err = plughost(dist, work, "panel", "demo.json", PANEL_CHANGES[0][0], *actions,
+                                    "-o", "changed.json")
+        ran_clean(checks, "the panel changes", status, out, err)
+        checks.check("a picker cancelled changes nothing", "fnObjectChanged(Coil, 12)" in out
+                     and out.count("fnObjectChanged(Coil, 12)") == 1, out)
+
+        for scene in ("demo", "changed"):
+            status, out, err = plughost(dist, work, "render", f"{scene}.json", "-o", f"{scene}.png",
+                                        "--width", "160", "--height", "120")
+            ran_clean(checks, f"the {scene} scene renders", status, out, err)
+        def objects(pov):
+            """Each object's text: its section, or its declaration (the vase is declared)."""
+            text = pov.read_text() if pov.is_file() else ""
+            found = sections(text)
+            found.update(re.findall(r"^#declare (\w+) = object \{\n(.*?)^\}$", text, re.M | re.S))
+            return found
+        before, after = objects(work / "demo.pov"), objects(work / "changed.pov")
+        for name, _, present, absent in PANEL_CHANGES:
+            section = after.get(name, "")
+            checks.check(f"{name} is exported anew after its panel changed",
+                         section and section != before.get(name), section[:300])
+            for piece in present:
+                checks.check(f"{name} writes {piece!r}", piece in section, section[:300])
+            for piece in absent:
+                checks.check(f"{name} no longer writes {piece!r}", piece not in section, section[:300])
+        if (work / "demo.png").is_file() and (work / "changed.png").is_file():
+            _, _, a = png_pixels(work / "demo.png")
+            _, _, b = png_pixels(work / "changed.png")
+            differ = sum(1 for ra, rb in zip(a, b) for pa, pb in zip(ra, rb) if pa != pb)
+            checks.check("the changes show in the render", differ > 200, f"{differ} pixels differ")
+            shutil.copy(work / "demo.png", pictures / "render-before.png")
+            shutil.copy(work / "changed.png", pictures / "render-after.png")
+    checks.finish()
+
+
 COMMANDS = {"examples": examples, "demo-scene": demo_scene, "demo": demo, "dist": dist_folder,
-            "lua32": lua32_type, "verbatim-annex": verbatim_annex}
+            "lua32": lua32_type, "verbatim-annex": verbatim_annex, "panels": panels}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in COMMANDS:
