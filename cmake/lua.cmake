@@ -52,3 +52,5 @@ set_source_files_properties(${_lua_sources} PROPERTIES LANGUAGE CXX)
 add_library(lua51 STATIC ${_lua_sources})
 target_include_directories(lua51 PUBLIC "${_lua_src}")
 target_compile_options(lua51 PRIVATE -w)
+# Numbers become text through support/number_text (the 30-number-text patch).
+target_link_libraries(lua51 PUBLIC number_text)
