@@ -5,6 +5,7 @@
 // instance first. Every field access here is raw: there is no inheritance
 // and no metatable machinery.
 #include "class.h"
+#include "class_fast.h"
 
 // The property lookup reads the tables of the Lua 5.1.5 built here directly.
 #include "lobject.h"
@@ -202,44 +203,92 @@ void *CLS_check_property(lua_State *L, int index, const char *name, const char *
     return address;
 }
 
-// The callbacks open now, with how often each was opened: a handful at most.
-struct CLS_OpenCallback {
+// The bindings open now: one per operation in progress, so a handful at
+// most. An open binding's instance is referenced by its owner, so its table
+// cannot be collected and its address cannot be reused while it is open.
+struct CLS_Binding {
+    const CLS_BoundKind *kind;
     void *callback;
     void *id;
-    int count;
+    const Table *instance;
 };
-static std::vector<CLS_OpenCallback> CLS_open_callbacks;
+static std::vector<CLS_Binding> CLS_bindings;
+CLS_BoundCache CLS_bound_cache = {nullptr, nullptr, nullptr, nullptr};
 
-static CLS_OpenCallback *CLS_find_callback(void *callback, void *id)
+static const Table *CLS_table_of(int ref)
 {
-    for (CLS_OpenCallback &open : CLS_open_callbacks)
-        if (open.callback == callback && open.id == id) return &open;
+    CLS_push(ref);
+    const TValue *top = LUA_state->top - 1;
+    const Table *table = ttistable(top) ? hvalue(top) : nullptr;
+    lua_pop(LUA_state, 1);
+    return table;
+}
+
+CLS_Bound::CLS_Bound(const CLS_BoundKind &kind, void *callback, void *id)
+    : m_ref(LUA_NOREF), m_callbackName(kind.callbackName)
+{
+    ClassEntry *entry = CLS_get_class(kind.className);
+    if (!entry) return;
+    m_ref = CLS_instantiate(entry);
+    CLS_set_property(m_ref, kind.callbackName, callback);
+    CLS_set_property(m_ref, kind.idName, id);
+    if (const Table *instance = CLS_table_of(m_ref))
+        CLS_bindings.push_back(CLS_Binding{&kind, callback, id, instance});
+}
+
+// Closes the binding before anything else, then takes the callback out of
+// the instance (a kept instance then says it has none) and releases it.
+CLS_Bound::~CLS_Bound()
+{
+    if (m_ref == LUA_NOREF) return;
+    const Table *instance = CLS_table_of(m_ref);
+    if (CLS_bound_cache.instance == instance) CLS_bound_cache = CLS_BoundCache{nullptr, nullptr, nullptr, nullptr};
+    for (size_t k = CLS_bindings.size(); k-- > 0;)
+        if (CLS_bindings[k].instance == instance) {
+            CLS_bindings.erase(CLS_bindings.begin() + static_cast<std::ptrdiff_t>(k));
+            break;
+        }
+    try {
+        CLS_set_property(m_ref, m_callbackName, nullptr);
+    } catch (...) {
+        // The state failed (out of memory): the binding is closed all the same.
+    }
+    CLS_destroy(m_ref);
+}
+
+// Why argument 1 may not use the kind's callback, as the script author reads it.
+// Raises the error (luaL_error does not return).
+static void CLS_refuse(lua_State *L, const CLS_BoundKind &kind, const char *method)
+{
+    const Table *instance = L->base < L->top && ttistable(L->base) ? hvalue(L->base) : nullptr;
+    for (const CLS_Binding &binding : CLS_bindings)
+        if (binding.instance == instance)
+            luaL_error(L, "%s: the object is a%s %s; %s is a method of %s", method,
+                       std::strchr("AEIOU", binding.kind->className[0]) ? "n" : "", binding.kind->className,
+                       method, kind.className);
+    if (!CLS_get_property(L, 1, kind.callbackName))
+        luaL_error(L, "%s: the object has no %s (an object made with new cannot do this)", method,
+                   kind.callbackName);
+    luaL_error(L, "%s: the host's %s is no longer valid (keep no stream, writer or wireframe after its call)",
+               method, kind.callbackName);
+}
+
+void *CLS_bound_callback(lua_State *L, const CLS_BoundKind &kind, const char *method, void **id)
+{
+    if (L->base < L->top && ttistable(L->base)) {
+        const Table *instance = hvalue(L->base);
+        // The latest binding first: the operation in progress.
+        for (size_t k = CLS_bindings.size(); k-- > 0;) {
+            const CLS_Binding &binding = CLS_bindings[k];
+            if (binding.instance == instance && binding.kind == &kind) {
+                CLS_bound_cache = CLS_BoundCache{instance, &kind, binding.callback, binding.id};
+                *id = binding.id;
+                return binding.callback;
+            }
+        }
+    }
+    CLS_refuse(L, kind, method);
     return nullptr;
-}
-
-void CLS_open_callback(void *callback, void *id)
-{
-    if (CLS_OpenCallback *open = CLS_find_callback(callback, id))
-        open->count++;
-    else
-        CLS_open_callbacks.push_back(CLS_OpenCallback{callback, id, 1});
-}
-
-void CLS_close_callback(void *callback, void *id)
-{
-    CLS_OpenCallback *open = CLS_find_callback(callback, id);
-    if (open && --open->count == 0) CLS_open_callbacks.erase(CLS_open_callbacks.begin() + (open - CLS_open_callbacks.data()));
-}
-
-void *CLS_check_callback(lua_State *L, int index, const char *callbackName, const char *idName, const char *method,
-                         void **id)
-{
-    void *callback = CLS_check_property(L, index, callbackName, method);
-    *id = CLS_get_property(L, index, idName);
-    if (!CLS_find_callback(callback, *id))
-        luaL_error(L, "%s: the host's %s is no longer valid (keep no stream, writer or wireframe after its call)",
-                   method, callbackName);
-    return callback;
 }
 
 int CLS_call_method(int ref, const char *method, int nargs, int nresults)

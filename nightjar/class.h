@@ -61,17 +61,41 @@ void *CLS_get_property(lua_State *L, int index, const char *name);
 // As CLS_get_property, but raises a Lua error naming the method when the
 // instance carries no such property (an instance a script made with new).
 void *CLS_check_property(lua_State *L, int index, const char *name, const char *method);
-// A host callback with its id is valid only during the operation that handed
-// it over: the constructors of the built-in instances open it, the bridge
-// closes it when the script call returns.
-void CLS_open_callback(void *callback, void *id);
-void CLS_close_callback(void *callback, void *id);
-// The callback and id kept under the two names in the instance at index.
-// Raises a Lua error naming the method when the instance carries none (an
-// object made with new) or when the pair is no longer valid (an instance, or
-// a copy of one, kept after its call).
-void *CLS_check_callback(lua_State *L, int index, const char *callbackName, const char *idName, const char *method,
-                         void **id);
+// One kind of instance that carries a host callback: its class and the names
+// of its two native properties (the callback and the id passed back with it).
+struct CLS_BoundKind {
+    const char *className;
+    const char *callbackName;
+    const char *idName;
+};
+
+// An instance bound to a host callback for one operation. A host callback
+// with its id is valid only during the operation that handed it over, so the
+// one owner of the instance opens the binding when it makes the instance and
+// closes it when the script call returns (at the end of its scope). Native
+// methods take the callback from the binding, never from the instance's
+// fields, so a script can neither keep it, copy it into another table, nor
+// relabel it as another kind's.
+class CLS_Bound {
+public:
+    CLS_Bound(const CLS_BoundKind &kind, void *callback, void *id);
+    ~CLS_Bound();
+    CLS_Bound(const CLS_Bound &) = delete;
+    CLS_Bound &operator=(const CLS_Bound &) = delete;
+
+    // The instance reference (valid until the end of the scope).
+    int Ref() const { return m_ref; }
+
+private:
+    int m_ref;
+    const char *m_callbackName;
+};
+
+// In a native method of the kind: the callback bound to argument 1, and its
+// id. Raises a Lua error naming the method unless argument 1 is the instance
+// of this kind bound now (an object made with new, one kept or copied after
+// its call, or one of another kind).
+void *CLS_bound_callback(lua_State *L, const CLS_BoundKind &kind, const char *method, void **id);
 // Calls the instance's method with the instance and the nargs values on top
 // of the stack as arguments, protected (LUA_call). Returns 0 on success.
 int CLS_call_method(int ref, const char *method, int nargs, int nresults);

@@ -23,6 +23,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 ObjectTypeRecord OBJ_classes[OBJ_MAX_TYPES];
 int OBJ_num_classes = 0;
@@ -281,25 +282,13 @@ static void OBJ_guard(Body body)
     }
 }
 
-// An instance of a built-in class handed to one script call, with the host
-// callback and id it carries and the callback's property name. The callback
-// is valid only during the operation: it is closed and cleared before the
-// instance is released, so that a script that kept the instance, or a copy
-// of it, gets an error instead of a call through a stale pointer.
-struct OBJ_Auxiliary {
-    int ref;
-    void *callback;
-    HostId id;
-    const char *callbackName;
-};
-
-static void OBJ_call_with(InstanceRecord *rec, const char *method, OBJ_Auxiliary auxiliary)
+// Calls the script's method with an instance bound to the operation's host
+// callback; the binding closes when the caller's full expression ends, right
+// after the call (CLS_Bound).
+static void OBJ_call_with(InstanceRecord *rec, const char *method, const CLS_Bound &auxiliary)
 {
-    CLS_push(auxiliary.ref);
+    CLS_push(auxiliary.Ref());
     CLS_call_method(rec->objectRef, method, 1, 0);
-    CLS_close_callback(auxiliary.callback, auxiliary.id);
-    CLS_set_property(auxiliary.ref, auxiliary.callbackName, nullptr);
-    CLS_destroy(auxiliary.ref);
 }
 
 // A fresh description of the object's panel from its getDialog: a Dialog
@@ -350,17 +339,24 @@ static void __stdcall OBJ_load(Instance instance, StreamIOFn streamIO, HostId st
     InstanceRecord *rec = OBJ_record(instance);
     OBJ_guard([&] {
         OBJ_set_transforms(rec);
-        OBJ_call_with(rec, "load", {SIO_input_stream(streamIO, streamID), reinterpret_cast<void *>(streamIO), streamID, "streamIO"});
+        OBJ_call_with(rec, "load", SIO_input_stream(streamIO, streamID));
     });
 }
 
-static void __stdcall OBJ_save(Instance instance, StreamIOFn streamIO, HostId streamID)
+// The size each object's last fnGetStreamSize announced, which its fnSave
+// then writes exactly.
+static std::unordered_map<InstanceRecord *, int32_t> OBJ_announced;
+
+// The size of the object's stored data: its save run against a counting stream.
+static int32_t OBJ_count(InstanceRecord *rec)
 {
-    InstanceRecord *rec = OBJ_record(instance);
-    OBJ_guard([&] {
-        OBJ_set_transforms(rec);
-        OBJ_call_with(rec, "save", {SIO_output_stream(streamIO, streamID), reinterpret_cast<void *>(streamIO), streamID, "streamIO"});
-    });
+    const int counter = SIO_counter_stream();
+    CLS_push(counter);
+    CLS_call_method(rec->objectRef, "save", 1, 0);
+    CLS_push(counter);
+    const int32_t size = LUA_int_field(LUA_state, -1, "count");
+    CLS_destroy(counter);
+    return size;
 }
 
 static int32_t __stdcall OBJ_get_stream_size(Instance instance)
@@ -369,14 +365,27 @@ static int32_t __stdcall OBJ_get_stream_size(Instance instance)
     int32_t size = 0;
     OBJ_guard([&] {
         OBJ_set_transforms(rec);
-        const int counter = SIO_counter_stream();
-        CLS_push(counter);
-        CLS_call_method(rec->objectRef, "save", 1, 0);
-        CLS_push(counter);
-        size = LUA_int_field(LUA_state, -1, "count");
-        CLS_destroy(counter);
+        size = OBJ_count(rec);
     });
+    OBJ_announced[rec] = size;
     return size;
+}
+
+// The host reserves what fnGetStreamSize announced: a save that fails or
+// writes another size still hands over exactly that many bytes, so that no
+// object after this one moves in the host's file. Without an announcement
+// the save's bytes pass as they come.
+static void __stdcall OBJ_save(Instance instance, StreamIOFn streamIO, HostId streamID)
+{
+    InstanceRecord *rec = OBJ_record(instance);
+    OBJ_guard([&] {
+        OBJ_set_transforms(rec);
+        const auto announced = OBJ_announced.find(rec);
+        SIO_SizedSave save(streamIO, streamID, announced != OBJ_announced.end() ? announced->second : -1);
+        OBJ_call_with(rec, "save", save.Stream());
+        save.Finish();
+    });
+    OBJ_announced.erase(rec);
 }
 
 static void __stdcall OBJ_copy(Instance destination, Instance source)
@@ -403,6 +412,7 @@ static void __stdcall OBJ_destroy(Instance instance)
     InstanceRecord *rec = OBJ_record(instance);
     OBJ_guard([&] { CLS_destroy(rec->objectRef); });
     HDL_remove(rec);
+    OBJ_announced.erase(rec);
     if (OBJ_current == rec) OBJ_current = nullptr;  // a redraw must not reach a freed record
     delete rec;
 }
@@ -434,7 +444,7 @@ static void __stdcall OBJ_build_lazy_wireframe(Instance instance, HostId objectI
     InstanceRecord *rec = OBJ_record(instance);
     OBJ_guard([&] {
         OBJ_set_transforms(rec);
-        OBJ_call_with(rec, "wireframe", {WRF_wireframe(addVertexEdge, objectID), reinterpret_cast<void *>(addVertexEdge), objectID, "addVertexEdge"});
+        OBJ_call_with(rec, "wireframe", WRF_wireframe(addVertexEdge, objectID));
     });
 }
 
@@ -458,7 +468,7 @@ static int32_t __stdcall OBJ_print(Instance instance, HostId fileID, const char 
         OBJ_output(output, fileID, {"// ", name, "\n"});
     OBJ_guard([&] {
         OBJ_set_transforms(rec);
-        OBJ_call_with(rec, "toPOV", {POV_pov(output, fileID), reinterpret_cast<void *>(output), fileID, "output"});
+        OBJ_call_with(rec, "toPOV", POV_pov(output, fileID));
     });
     if (declare) output(fileID, "}\n");
     return 0;

@@ -1,8 +1,11 @@
 // The built-in script classes the object bridge hands to a script's methods.
-// Each constructor returns a class-system instance reference; the caller
-// releases it with CLS_destroy.
+// An instance that carries a host callback is a CLS_Bound: its owner's scope
+// is the operation (the instance is released and its callback closed at the
+// end of it). The counting stream carries none: a plain instance reference,
+// released with CLS_destroy.
 #pragma once
 
+#include "class.h"
 #include "host_blocks.h"
 
 struct lua_State;
@@ -10,17 +13,53 @@ struct InstanceRecord;
 
 // Module wireframe: class Wireframe.
 void WRF_init();
-int WRF_wireframe(AddVertexEdgeFn addVertexEdge, HostId objectID);
+extern const CLS_BoundKind WRF_kind;
+CLS_Bound WRF_wireframe(AddVertexEdgeFn addVertexEdge, HostId objectID);
 
 // Module pov: class Pov.
 void POV_init();
-int POV_pov(OutputFn output, HostId fileID);
+extern const CLS_BoundKind POV_kind;
+CLS_Bound POV_pov(OutputFn output, HostId fileID);
 
 // Module streamio: classes InputStream, OutputStream, CounterStream.
 void SIO_init();
-int SIO_input_stream(StreamIOFn streamIO, HostId streamID);
-int SIO_output_stream(StreamIOFn streamIO, HostId streamID);
+extern const CLS_BoundKind SIO_input_kind, SIO_output_kind;
+CLS_Bound SIO_input_stream(StreamIOFn streamIO, HostId streamID);
+CLS_Bound SIO_output_stream(StreamIOFn streamIO, HostId streamID);
 int SIO_counter_stream();
+// A save that hands the host exactly the size the counting run announced
+// (the host lays out its file on that size): writes beyond it are dropped,
+// and Finish completes a shorter save with zero bytes and reports either
+// difference as a script error. A size below 0 (none was announced) passes
+// every write as it comes.
+class SIO_SizedSave {
+public:
+    SIO_SizedSave(StreamIOFn streamIO, HostId streamID, int32_t size)
+        : m_streamIO(streamIO), m_streamID(streamID), m_size(size), m_written(0)
+    {
+    }
+    // A save left by an exception is still completed (without a report).
+    ~SIO_SizedSave();
+    SIO_SizedSave(const SIO_SizedSave &) = delete;
+    SIO_SizedSave &operator=(const SIO_SizedSave &) = delete;
+
+    // An OutputStream writing through this save.
+    CLS_Bound Stream();
+    // Completes the stream to the size; returns the bytes the script wrote.
+    int32_t Finish();
+
+private:
+    static int32_t __stdcall Write(HostId self, void *buffer, int32_t count);
+    void Complete();
+
+    StreamIOFn m_streamIO;
+    HostId m_streamID;
+    int32_t m_size;
+    int32_t m_written;
+};
+// True when the host's read stream reports the bytes it delivered (the host
+// exports HOST_STREAM_REPORTS_EXPORT); set at start-up.
+extern bool SIO_reported_reads;
 
 // Module dialog: class Dialog and the dialog-template builder.
 void DLG_init();

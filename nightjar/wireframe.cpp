@@ -2,6 +2,7 @@
 // method draws its object in the editor views. The shapes are Lua methods of
 // the class text; the one native method, line, hands a segment to the host.
 #include "class.h"
+#include "class_fast.h"
 #include "lua_services.h"
 #include "script_classes.h"
 
@@ -15,13 +16,14 @@ static double WRF_line[6];
 // a bare line() draws the diagonal of the unit cube.
 static const double WRF_defaults[6] = {-1, -1, -1, 1, 1, 1};
 
+const CLS_BoundKind WRF_kind = {"Wireframe", "addVertexEdge", "objectID"};
+
 // A coordinate that is given must be a number (or numeric text, or true);
 // anything else, nil included, is the standard argument error.
-static double WRF_coordinate(lua_State *L, int index, double absent)
+static double WRF_coordinate(lua_State *L, int index)
 {
-    if (lua_type(L, index) == LUA_TNUMBER) return lua_tonumber(L, index);  // the usual case, quickly
-    double v = absent;
-    if (!lua_isnone(L, index) && !LUA_get_number(L, index, &v)) luaL_typerror(L, index, "number");
+    double v = 0;
+    if (!CLS_number_argument(L, index, &v) && !LUA_get_number(L, index, &v)) luaL_typerror(L, index, "number");
     return v;
 }
 
@@ -29,21 +31,16 @@ static double WRF_coordinate(lua_State *L, int index, double absent)
 static int WRF_lua_line(lua_State *L)
 {
     HostId objectID;
-    const auto addVertexEdge = reinterpret_cast<AddVertexEdgeFn>(
-        CLS_check_callback(L, 1, "addVertexEdge", "objectID", "line", &objectID));
-    for (int k = 0; k < 6; k++)
-        WRF_line[k] = WRF_coordinate(L, k + 2, WRF_defaults[k]);
+    const auto addVertexEdge = reinterpret_cast<AddVertexEdgeFn>(CLS_fast_bound_callback(L, WRF_kind, "line", &objectID));
+    const int given = lua_gettop(L) - 1;
+    for (int k = 0; k < 6; k++) WRF_line[k] = k < given ? WRF_coordinate(L, k + 2) : WRF_defaults[k];
     addVertexEdge(objectID, WRF_line);
     return 0;
 }
 
-int WRF_wireframe(AddVertexEdgeFn addVertexEdge, HostId objectID)
+CLS_Bound WRF_wireframe(AddVertexEdgeFn addVertexEdge, HostId objectID)
 {
-    const int ref = CLS_instantiate(CLS_get_class("Wireframe"));
-    CLS_set_property(ref, "addVertexEdge", reinterpret_cast<void *>(addVertexEdge));
-    CLS_set_property(ref, "objectID", objectID);
-    CLS_open_callback(reinterpret_cast<void *>(addVertexEdge), objectID);
-    return ref;
+    return CLS_Bound(WRF_kind, reinterpret_cast<void *>(addVertexEdge), objectID);
 }
 
 static const luaL_Reg WRF_methods[] = {

@@ -10,6 +10,11 @@
 #include "host_log.h"
 #include "plugin_library.h"
 
+// Tells the plug-ins that fnLoad's streamIO returns the bytes it delivered,
+// so that a string whose stored length runs past the data is not read as
+// padding (HOST_STREAM_REPORTS_EXPORT).
+extern "C" __declspec(dllexport) const int32_t streamIOReportsDelivered = 1;
+
 namespace {
 
 // Handles are never reused within a run, so that a plug-in that kept the
@@ -39,11 +44,13 @@ CStream *stream_for(HostId id, void *buffer, int32_t count)
     return count > 0 && buffer ? stream : nullptr;
 }
 
-// fnLoad's streamIO: the next bytes of the stored data; reading past its end gives zeros.
-void __stdcall stream_read(HostId id, void *buffer, int32_t count)
+// fnLoad's streamIO: the next bytes of the stored data; reading past its end
+// gives zeros. Returns the bytes it delivered from the data (the export
+// streamIOReportsDelivered tells the plug-ins so; the modeller's returns nothing).
+int32_t __stdcall stream_read(HostId id, void *buffer, int32_t count)
 {
     CStream *current = stream_for(id, buffer, count);
-    if (!current) return;
+    if (!current) return 0;
     CStream &stream = *current;
     const size_t wanted = static_cast<size_t>(count);
     const size_t left = stream.m_source->size() - stream.m_position;
@@ -52,6 +59,7 @@ void __stdcall stream_read(HostId id, void *buffer, int32_t count)
     std::memset(static_cast<uint8_t *>(buffer) + n, 0, wanted - n);
     stream.m_position += n;
     stream.m_overrun |= n < wanted;
+    return static_cast<int32_t>(n);
 }
 
 // fnSave's streamIO: appends the bytes.
@@ -157,7 +165,7 @@ void CScene::LoadObject(CSceneObject &object, const std::vector<uint8_t> &data)
     {
         CCurrent<CStream> current(stream);
         CPluginCall call("fnLoad", &object.m_name, object.m_type);
-        load(object.m_instance, stream_read, &stream, 0);
+        load(object.m_instance, reinterpret_cast<StreamIOFn>(stream_read), &stream, 0);
     }
     if (stream.m_overrun)
         g_log.Warn(describe(object) + " read past the end of its stored data (" + std::to_string(data.size()) +

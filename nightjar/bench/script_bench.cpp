@@ -81,19 +81,21 @@ int main()
     if (!NJR_open_script_state()) return 1;
 
     const int n = 1000000;
-    const int wireframe = WRF_wireframe(CountSegment, nullptr);
-    Bind(wireframe);
+    {
+    const CLS_Bound wireframe = WRF_wireframe(CountSegment, nullptr);
+    Bind(wireframe.Ref());
     Compare("Wireframe:line, per segment", "line", "0, 0.5, 1, 2, 3.25, 4", 1, n);
     Compare("Wireframe:line(), defaults", "line", "", 1, n);
     Compare("  the two property reads alone", "properties", "0, 0.5, 1, 2, 3.25, 4", 1, n);
-    CLS_destroy(wireframe);
+    }
 
-    const int pov = POV_pov(CountPiece, nullptr);
-    Bind(pov);
+    {
+    const CLS_Bound pov = POV_pov(CountPiece, nullptr);
+    Bind(pov.Ref());
     Compare("Pov:write, per text piece", "write", "'a', 'bc', 'def', 'g', 'hi', 'jkl', 'm', 'n'", 8, n / 4);
     Compare("Pov:write, per number piece", "write", "1, 0.5, 2.25, -3, 4, 1e-3, 7, 100", 8, n / 4);
     Compare("Pov:write, one piece and line end", "write", "'sphere'", 1, n);
-    CLS_destroy(pov);
+    }
 
     std::printf("host calls made: %ld\n", g_hostCalls);
     return boxes.Boxes().empty() ? 0 : 1;

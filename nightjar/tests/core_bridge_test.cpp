@@ -1007,6 +1007,117 @@ TEST_F(Bridge, AuxiliaryInstancesKeptAfterTheCallCannotReachTheHost)
     }
 }
 
+// A native method reaches only the callback of its own kind, bound to the
+// instance handed out for this operation: calling it on another kind's
+// instance, or on a table holding another instance's callback fields,
+// raises an error and calls no host function; changing the bound instance's
+// own fields changes nothing it reaches.
+TEST_F(Bridge, NativeMethodsReachOnlyTheirOwnBoundCallback)
+{
+    Connect(Probe({{"save", "function(self, s) run(s) end"},
+                   {"load", "function(self, s) run(s) end"},
+                   {"toPOV", "function(self, p) run(p) end"},
+                   {"wireframe", "function(self, w) run(w) end"}}));
+    Instance o = Create();
+    Place(o);
+    m_host.stored.assign(8, 7);
+    const std::function<void()> save = [&] { Ops().fnSave(o, HostWrite, STREAM_ID); };
+    const std::function<void()> load = [&] {
+        m_host.readAt = 0;
+        Ops().fnLoad(o, HostRead, STREAM_ID, 0);
+    };
+    const std::function<void()> print = [&] { Ops().fnPrint(o, FILE_ID, "Obj1", HostOutput); };
+    const std::function<void()> draw = [&] { Ops().fnBuildLazyWireframe(o, OBJECT_ID, HostAddEdge); };
+    const struct {
+        const std::function<void()> &operation;
+        const char *body;
+        const char *error;  // null: the call works
+        size_t written, read, pieces, segments;
+    } cases[] = {
+        // Another kind's method on the bound instance.
+        {load, "OutputStream.writeString(x, 'ab')",
+         "writeString: the object is an InputStream; writeString is a method of OutputStream", 0, 0, 0, 0},
+        {save, "InputStream.readString(x)",
+         "readString: the object is an OutputStream; readString is a method of InputStream", 0, 0, 0, 0},
+        {print, "Wireframe.line(x)", "line: the object is a Pov; line is a method of Wireframe", 8, 0, 3, 0},
+        {draw, "Pov.write(x, 'box')", "write: the object is a Wireframe; write is a method of Pov", 8, 0, 0, 0},
+        {print, "InputStream.readInt(x)", "readInt: the object is a Pov; readInt is a method of InputStream", 8, 0,
+         3, 0},
+        // The callback fields moved into another instance, or relabelled as another kind's.
+        {print, "local w = new('Wireframe') w.addVertexEdge, w.objectID = x.output, x.fileID w:line()",
+         "line: the host's addVertexEdge is no longer valid", 8, 0, 3, 0},
+        {save, "local o = new('OutputStream') o.streamIO, o.streamID = x.streamIO, x.streamID o:writeInt(1)",
+         "writeInt: the host's streamIO is no longer valid", 0, 0, 0, 0},
+        {load, "local o = new('OutputStream') o.streamIO, o.streamID = x.streamIO, x.streamID o:writeInt(1)",
+         "writeInt: the host's streamIO is no longer valid", 0, 0, 0, 0},
+        // The bound instance's own fields are not where its callback comes from.
+        {print, "x.output, x.fileID = nil, 12345 x:write('still')", nullptr, 8, 0, 5, 0},
+        {draw, "x.addVertexEdge = nil x:line()", nullptr, 8, 0, 0, 1},
+        {save, "x.streamIO, x.streamID = nil, nil x:writeInt(1)", nullptr, 4, 0, 0, 0},
+        {load, "x.streamIO = 5 x:readInt()", nullptr, 8, 4, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        Eval(std::string("function run(x) ") + c.body + " end");
+        m_host.stored.assign(8, 7);
+        m_host.readAt = 0;
+        m_host.output.clear();
+        m_host.segments.clear();
+        const bool saving = &c.operation == &save;
+        if (saving) m_host.stored.clear();
+        c.operation();
+        EXPECT_EQ(m_host.stored.size(), saving ? c.written : 8u);
+        EXPECT_EQ(m_host.readAt, c.read);
+        EXPECT_EQ(m_host.output.size(), c.pieces);
+        EXPECT_EQ(m_host.segments.size(), c.segments);
+        const std::vector<std::string> boxes = Boxes();
+        if (!c.error) {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(c.error), std::string::npos) << boxes[0];
+    }
+}
+
+// The host lays out its file on the size fnGetStreamSize announced, so
+// fnSave hands over exactly that many bytes: a save that writes more when
+// not counting is cut, one that writes less is completed with zero bytes,
+// and the difference is reported; a save whose argument error stops both
+// runs at the same point gives the same size in both.
+TEST_F(Bridge, SaveHandsOverExactlyTheAnnouncedSize)
+{
+    Connect(Probe({{"save", "function(self, s) saving(s) end"}}));
+    const struct {
+        const char *body;
+        int32_t size;
+        std::vector<uint8_t> stored;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"s:writeInt(5)", 4, {5, 0, 0, 0}, {}},
+        {"if not s.getCount then s:writeInt(9) end s:writeInt(1)", 4, {9, 0, 0, 0},
+         {"Lua error: save wrote 8 bytes, but the size counted before the save was 4 bytes: the stored data was "
+          "cut to 4 bytes (a save must write the same values every time it runs)"}},
+        {"if s.getCount then s:writeInt(1) end s:writeByte(2)", 5, {2, 0, 0, 0, 0},
+         {"Lua error: save wrote 1 bytes, but the size counted before the save was 5 bytes: the stored data was "
+          "completed with zero bytes to 5 bytes (a save must write the same values every time it runs)"}},
+        {"s:writeByte(3) s:writeDouble(nil)", 1, {3},
+         {"Lua error: test:1: bad argument #1 to 'writeDouble' (number expected, got nil)",
+          "Lua error: test:1: bad argument #1 to 'writeDouble' (number expected, got nil)"}},
+    };
+    Instance o = Create();
+    Place(o);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        Eval(std::string("function saving(s) ") + c.body + " end");
+        m_host.stored.clear();
+        EXPECT_EQ(Ops().fnGetStreamSize(o), c.size);
+        Ops().fnSave(o, HostWrite, STREAM_ID);
+        EXPECT_EQ(m_host.stored, c.stored);
+        EXPECT_EQ(Boxes(), c.boxes);
+    }
+}
+
 TEST_F(Bridge, AScriptErrorIsReportedOnceAndTheOperationReturnsItsDefault)
 {
     const auto failing = [](const char *method, const char *arguments, const char *body) {

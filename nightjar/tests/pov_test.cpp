@@ -20,11 +20,9 @@ protected:
     bool Write(const std::string &code)
     {
         m_log.pieces.clear();
-        const int ref = POV_pov(RecordPiece, &m_log);
-        SetGlobal("p", ref);
-        const bool ok = Run(code);
-        CLS_destroy(ref);
-        return ok;
+        const CLS_Bound pov = POV_pov(RecordPiece, &m_log);
+        SetGlobal("p", pov.Ref());
+        return Run(code);
     }
 
     const std::vector<std::string> &Pieces() const { return m_log.pieces; }

@@ -34,37 +34,49 @@ void __stdcall ReadBytes(HostId streamID, void *buffer, int32_t count)
     s->calls++;
 }
 
+// A host that reports what it delivered (plughost does).
+int32_t __stdcall ReportingRead(HostId streamID, void *buffer, int32_t count)
+{
+    HostStream *s = static_cast<HostStream *>(streamID);
+    const size_t before = s->position;
+    ReadBytes(streamID, buffer, count);
+    return static_cast<int32_t>(s->position - before);
+}
+
+// A host that fills what it cannot deliver with zeros and says nothing.
+void __stdcall ZeroFillingRead(HostId streamID, void *buffer, int32_t count)
+{
+    std::memset(buffer, 0, static_cast<size_t>(count));
+    ReadBytes(streamID, buffer, count);
+}
+
 class StreamTest : public ScriptTest {
 protected:
     // Runs the code with out bound to an OutputStream writing into m_host.
     bool Save(const std::string &code)
     {
         m_host = HostStream();
-        const int ref = SIO_output_stream(WriteBytes, &m_host);
-        SetGlobal("out", ref);
-        const bool ok = Run(code);
-        CLS_destroy(ref);
-        return ok;
+        const CLS_Bound stream = SIO_output_stream(WriteBytes, &m_host);
+        SetGlobal("out", stream.Ref());
+        return Run(code);
     }
 
     // Runs the code with in bound to an InputStream reading the bytes.
-    bool Load(const Bytes &bytes, const std::string &code)
+    bool Load(const Bytes &bytes, const std::string &code, StreamIOFn read = ReadBytes)
     {
         m_host = HostStream();
         m_host.data = bytes;
-        const int ref = SIO_input_stream(ReadBytes, &m_host);
-        SetGlobal("input", ref);
-        const bool ok = Run(code);
-        CLS_destroy(ref);
-        return ok;
+        const CLS_Bound stream = SIO_input_stream(read, &m_host);
+        SetGlobal("input", stream.Ref());
+        return Run(code);
     }
 
     // The size a CounterStream counts for the code run with out bound to it.
-    double Count(const std::string &code)
+    double Count(const std::string &code, bool runs = true)
     {
         const int ref = SIO_counter_stream();
         SetGlobal("out", ref);
-        EXPECT_TRUE(Run(code));
+        EXPECT_EQ(Run(code), runs);
         LUA_Block block;
         CLS_push(ref);
         lua_getfield(LUA_state, -1, "count");
@@ -222,10 +234,111 @@ TEST_F(StreamTest, DamagedStringLengthIsRefused)
         EXPECT_EQ(m_host.calls, 2);  // the length and the byte after it
     }
     // 16 MiB itself is still a length a string may have.
-    EXPECT_TRUE(Load({0x00, 0x00, 0x00, 0x01, 'x'}, "result = strlen(input:readString())"));
+    Bytes largest = {0x00, 0x00, 0x00, 0x01};
+    largest.resize(4 + 16 * 1024 * 1024, 'x');
+    EXPECT_TRUE(Load(largest, "result = strlen(input:readString())"));
     EXPECT_EQ(Result(), "16777216");
     EXPECT_EQ(m_host.calls, 2);
     EXPECT_TRUE(LuaErrors().empty());
+}
+
+// A length within the limit but past the data the stream holds (a damaged
+// file) is refused too, as far as the host lets the reader tell: the string
+// is not read as that many bytes of padding, so the object's data cannot
+// grow. A host that reports what it delivered says so; a host that leaves
+// the rest of the buffer alone shows it; a host that fills it itself cannot
+// tell, and its strings are taken as they come.
+TEST_F(StreamTest, StringLengthPastTheDataIsRefused)
+{
+    struct Case {
+        const char *what;
+        StreamIOFn read;
+        bool reported;
+        Bytes data;
+        const char *result;
+    } cases[] = {
+        {"reporting host, length past the data", reinterpret_cast<StreamIOFn>(ReportingRead), true,
+         {100, 0, 0, 0, 'a', 'b', 'c'}, "0 0"},
+        {"reporting host, one byte short", reinterpret_cast<StreamIOFn>(ReportingRead), true,
+         {4, 0, 0, 0, 'a', 'b', 'c'}, "0 0"},
+        {"reporting host, all there", reinterpret_cast<StreamIOFn>(ReportingRead), true,
+         {3, 0, 0, 0, 'a', 'b', 'c', 7}, "3 7"},
+        {"host leaving the buffer, length past the data", ReadBytes, false,
+         {0x00, 0x00, 0x10, 0x00, 'a', 'b', 'c'}, "0 0"},
+        {"host leaving the buffer, all there", ReadBytes, false,
+         {20, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r',
+          's', 't', 7},
+         "20 7"},
+        // Too short for the mark to tell: at most a few bytes of padding.
+        {"host leaving the buffer, a short string", ReadBytes, false, {5, 0, 0, 0, 'a', 'b'}, "5 0"},
+        {"host filling the buffer with zeros", ZeroFillingRead, false, {100, 0, 0, 0, 'a'}, "100 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SIO_reported_reads = c.reported;
+        EXPECT_TRUE(Load(c.data, "local s = input:readString() result = strlen(s) .. ' ' .. input:readByte()",
+                         c.read));
+        EXPECT_EQ(Result(), c.result);
+    }
+    SIO_reported_reads = false;
+    EXPECT_TRUE(LuaErrors().empty());
+}
+
+// A double is stored as its own eight bytes, whatever they are: a
+// signalling NaN read back, kept in the object and saved again is the same
+// NaN, not a quieted one.
+TEST_F(StreamTest, DoublesAreStoredExactly)
+{
+    const Bytes patterns[] = {
+        {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x7F},  // signalling NaN
+        {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0xF5, 0xFF},  // negative signalling NaN with a payload
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x7F},  // quiet NaN
+        {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // the smallest subnormal
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80},  // -0
+    };
+    for (const Bytes &bytes : patterns) {
+        ASSERT_TRUE(Load(bytes, "kept = {value = input:readDouble()}"));
+        ASSERT_TRUE(Save("local v = kept.value out:writeDouble(v)"));
+        EXPECT_EQ(m_host.data, bytes);
+    }
+    EXPECT_TRUE(LuaErrors().empty());
+}
+
+// The counting run uses the same writers as the save: the same bytes are
+// counted as written, and an argument the save refuses is refused in the
+// counting run too, at the same point and with the same message.
+TEST_F(StreamTest, CountingAndSavingAgree)
+{
+    struct Case {
+        const char *code;
+        const char *error;
+    } cases[] = {
+        {"out:writeDouble(nil)", "bad argument #1 to 'writeDouble' (number expected, got nil)"},
+        {"out:writeInt(5) out:writeDouble(nil) out:writeInt(6)", "bad argument #1 to 'writeDouble'"},
+        {"out:writeString(nil)", "bad argument #1 to 'writeString' (string expected, got nil)"},
+        {"out:writeString({})", "bad argument #1 to 'writeString' (string expected, got table)"},
+        {"out:writeString(1 < 2)", nullptr},
+        {"out:writeString()", nullptr},
+        {"out:writeBoolean()", nullptr},
+        {"out:writeByte('7') out:writeDouble('0.5') out:writeString(12)", nullptr},
+        {"out:writeString(strrep('x', 16777216))", nullptr},
+        {"out:writeInt(1) out:writeString(strrep('x', 16777217))",
+         "writeString: a string of 16777217 bytes is longer than the 16777216 bytes a stored string may hold"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(Save(c.code), c.error == nullptr);
+        const std::vector<std::string> saveErrors = LuaErrors();
+        const double counted = Count(c.code, c.error == nullptr);
+        EXPECT_EQ(counted, static_cast<double>(m_host.data.size()));
+        const std::vector<std::string> countErrors = LuaErrors();
+        EXPECT_EQ(saveErrors, countErrors);
+        if (c.error) {
+            ASSERT_EQ(saveErrors.size(), 1u);
+            EXPECT_NE(saveErrors[0].find(c.error), std::string::npos) << saveErrors[0];
+            EXPECT_EQ(saveErrors[0].find("counterstream.lua"), std::string::npos) << saveErrors[0];
+        }
+    }
 }
 
 TEST_F(StreamTest, ValuesRoundTrip)

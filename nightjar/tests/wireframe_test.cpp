@@ -30,11 +30,9 @@ protected:
     bool Draw(const std::string &code)
     {
         m_log.segments.clear();
-        const int ref = WRF_wireframe(RecordSegment, &m_log);
-        SetGlobal("w", ref);
-        const bool ok = Run(code);
-        CLS_destroy(ref);
-        return ok;
+        const CLS_Bound wireframe = WRF_wireframe(RecordSegment, &m_log);
+        SetGlobal("w", wireframe.Ref());
+        return Run(code);
     }
 
     const std::vector<Segment> &Segments() const { return m_log.segments; }
