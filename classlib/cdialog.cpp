@@ -89,7 +89,11 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
         CDialog *dialog = reinterpret_cast<CDialog *>(lParam);
         dialog->m_hWnd = window;
         ::SetWindowLongPtrA(window, DWLP_USER, lParam);
-        return dialog->OnInitDialog();
+        try {
+            return dialog->OnInitDialog();
+        } catch (...) {
+            return TRUE;
+        }
     }
     CDialog *dialog = reinterpret_cast<CDialog *>(::GetWindowLongPtrA(window, DWLP_USER));
     if (!dialog) return FALSE;
@@ -98,7 +102,13 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
         dialog->m_hWnd = nullptr;
         return FALSE;
     }
-    return dialog->Dispatch(message, wParam, lParam);
+    // No exception may leave into the system's message loop (the host's):
+    // a handler that throws ends that message only.
+    try {
+        return dialog->Dispatch(message, wParam, lParam);
+    } catch (...) {
+        return FALSE;
+    }
 }
 
 // TRUE tells the dialog manager the message is done; a handler that asked for

@@ -236,9 +236,12 @@ void CObjectTypeInterface::FillBlock(ObjectTypeBlock *block)
 // its objects, and the host finds no child to show.
 CPluginPanel *CObjectTypeInterface::CreatePanel(HWND parent)
 {
+    CWnd host;  // the host's window, wrapped for the call and then let go
+    host.Attach(parent);
     CPluginPanel *panel = NewPanel();
-    panel->Create(parent);
+    panel->Create(static_cast<UINT>(GetPanelTemplateId()), &host);
     panel->SetSceneInterface(m_pScene);
+    host.Detach();
     return panel;
 }
 

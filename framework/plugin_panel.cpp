@@ -1,20 +1,16 @@
-// CPluginPanel on a plain dialog window.
+// CPluginPanel: object attachment and the panel's message rules.
 #include "framework/plugin_panel.h"
 
-#include "classlib/module_state.h"
-#include "framework/host_guard.h"
 #include "framework/plugin_object.h"
 #include "framework/scene_interface.h"
 
-CPluginPanel::CPluginPanel(unsigned templateId, HWND parent) : m_nTemplateId(templateId), m_hParent(parent) {}
+BEGIN_MESSAGE_MAP(CPluginPanel, CDialog)
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
 
-CPluginPanel::~CPluginPanel()
-{
-    if (m_hWnd) {
-        SetWindowLongPtrA(m_hWnd, DWLP_USER, 0);
-        DestroyWindow(m_hWnd);
-    }
-}
+CPluginPanel::CPluginPanel(UINT templateId, CWnd *parent) : CDialog(templateId, parent) {}
 
 void CPluginPanel::SetObject(CPluginObject *object)
 {
@@ -40,65 +36,39 @@ int CPluginPanel::GetControlInfo(CPluginObject *object, int32_t id, ControlInfoR
     return object && object->GetControlInfo(id, info) ? 1 : 0;
 }
 
-bool CPluginPanel::Create(HWND parent)
+// The host learns of a finished edit from the edit itself: after the
+// panel's own handling, the lost-focus notice is repeated to the control.
+BOOL CPluginPanel::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (parent) m_hParent = parent;
-    m_hWnd = CreateDialogParamA(GetResourceHandle(), MAKEINTRESOURCEA(m_nTemplateId), m_hParent, DialogProc,
-                                reinterpret_cast<LPARAM>(this));
-    return m_hWnd != nullptr;
+    const BOOL result = CDialog::OnCommand(wParam, lParam);
+    HWND control = GetDlgItem(LOWORD(wParam));
+    if (HIWORD(wParam) == EN_KILLFOCUS && control)
+        ::SendMessageA(control, WM_COMMAND, MAKEWPARAM(LOWORD(wParam), EN_KILLFOCUS), reinterpret_cast<LPARAM>(control));
+    return result;
 }
 
-BOOL CPluginPanel::UpdateData(BOOL)
+// The point stays in the panel's own client coordinates.
+bool CPluginPanel::PassToParent(UINT message, UINT flags, POINT point)
 {
-    return TRUE;
+    HWND parent = GetParentWindow();
+    if (!parent) return false;
+    ::SendMessageA(parent, message, flags, MAKELPARAM(point.x, point.y));
+    return true;
 }
 
-bool CPluginPanel::OnCommand(WPARAM, LPARAM)
+void CPluginPanel::OnMouseMove(UINT flags, POINT point)
 {
-    return false;
+    if (!PassToParent(WM_MOUSEMOVE, flags, point)) Default();
 }
 
-bool CPluginPanel::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *result)
+void CPluginPanel::OnLButtonDown(UINT flags, POINT point)
 {
-    HWND parent = GetParent(m_hWnd);
-    switch (message) {
-    case WM_COMMAND: {
-        *result = OnCommand(wParam, lParam);
-        // The host learns of a finished edit from the edit itself: the
-        // lost-focus notice is repeated to the control's window.
-        HWND control = GetDlgItem(m_hWnd, LOWORD(wParam));
-        if (HIWORD(wParam) == EN_KILLFOCUS && control)
-            SendMessageA(control, WM_COMMAND, MAKEWPARAM(LOWORD(wParam), EN_KILLFOCUS), reinterpret_cast<LPARAM>(control));
-        return true;
-    }
-    case WM_MOUSEMOVE:
-        // The host tracks the mouse over its whole panel area, ours included;
-        // the point stays in the panel's own client coordinates.
-        if (!parent) return false;
-        SendMessageA(parent, WM_MOUSEMOVE, wParam, lParam);
-        *result = TRUE;
-        return true;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-        if (parent) SendMessageA(parent, message, wParam, lParam);
-        return false;
-    default:
-        return false;
-    }
+    PassToParent(WM_LBUTTONDOWN, flags, point);
+    Default();
 }
 
-INT_PTR CALLBACK CPluginPanel::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+void CPluginPanel::OnLButtonUp(UINT flags, POINT point)
 {
-    if (message == WM_INITDIALOG) {
-        auto *panel = reinterpret_cast<CPluginPanel *>(lParam);
-        SetWindowLongPtrA(window, DWLP_USER, lParam);
-        panel->m_hWnd = window;
-        return TRUE;
-    }
-    auto *panel = reinterpret_cast<CPluginPanel *>(GetWindowLongPtrA(window, DWLP_USER));
-    if (!panel) return FALSE;
-    return Guarded<INT_PTR>(FALSE, [&]() -> INT_PTR {
-        INT_PTR result = FALSE;
-        return panel->OnMessage(message, wParam, lParam, &result) ? result : FALSE;
-    });
+    PassToParent(WM_LBUTTONUP, flags, point);
+    Default();
 }
