@@ -47,10 +47,26 @@ int32_t __stdcall get_attributes(HostHandle handle, AttributeRecord *record)
     return 0;
 }
 
-int32_t __stdcall object_changed(Instance, int32_t)
+int32_t __stdcall object_changed(Instance, int32_t code)
 {
     ++g_record.m_objectChanged;
+    g_record.m_objectChangedCodes.push_back(code);
     return 0;
+}
+
+int32_t __stdcall invalidate(int32_t a, int32_t b)
+{
+    g_record.m_invalidates.emplace_back(a, b);
+    return 0;
+}
+
+int32_t __stdcall browse_file(int32_t a, char *buffer, int32_t b)
+{
+    g_record.m_browseArgs.emplace_back(a, b);
+    g_record.m_browseBuffers.emplace_back(buffer, strnlen(buffer, BROWSE_FILE_BUFFER));
+    if (g_record.m_browseAnswer == 0)
+        std::snprintf(buffer, BROWSE_FILE_BUFFER, "%s", g_record.m_browseChoice.c_str());
+    return g_record.m_browseAnswer;
 }
 
 std::string list(const double *v, int n)
@@ -200,6 +216,8 @@ SceneServicesBlock *CTestPlugin::Scene(int32_t index, int32_t revision)
 {
     auto *block = static_cast<SceneServicesBlock *>(Block(SCENE_SERVICES_BLOCK_MIN, revision));
     block->fnGetAttributes = get_attributes;
+    block->fnInvalidate = invalidate;
+    block->fnBrowseFile = browse_file;
     return Connect(index, block) == 0 ? block : nullptr;
 }
 

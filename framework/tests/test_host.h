@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,14 @@ struct CHostRecord {
     std::vector<std::vector<uint8_t>> m_attributeRequests;  // each record as received (first 260 bytes)
     std::vector<int32_t> m_extensionHeads, m_thirdHeads;    // size, version of the linked records
     int m_objectChanged = 0;
+    std::vector<int32_t> m_objectChangedCodes;  // code of each fnObjectChanged call
+    std::vector<std::pair<int32_t, int32_t>> m_invalidates;  // arguments of each fnInvalidate call
+    // fnBrowseFile: the arguments and the buffer's text on each call; the
+    // answer it gives, and the name it writes into the buffer when it answers 0.
+    std::vector<std::pair<int32_t, int32_t>> m_browseArgs;
+    std::vector<std::string> m_browseBuffers;
+    int32_t m_browseAnswer = 1;
+    std::string m_browseChoice;
 
     void Reset();  // forgets everything
 };

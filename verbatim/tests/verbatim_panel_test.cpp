@@ -1,0 +1,319 @@
+// The Verbatim panel and its code editor as the user works them: clicks on
+// the panel's buttons, text typed into the editor, the editor resized; read
+// back from the object's stored data and from what the host was told.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+
+#include "dialog_driver.h"
+#include "test_host.h"
+#include "test_window.h"
+
+namespace {
+
+enum {
+    EDIT_BUTTON = 1010,
+    CODE = 1011,
+    EXPORT = 1012,
+    ANYWHERE = 1013,
+    BEGINNING = 1014,
+    BEFORE_REFERENCES = 1015,
+    BEFORE_OBJECTS = 1016,
+    ENDING = 1017,
+};
+const int LOCATIONS[] = {ANYWHERE, BEGINNING, BEFORE_REFERENCES, BEFORE_OBJECTS, ENDING};
+const char EDITOR[] = "Verbatim";  // the editor's caption
+
+// A Verbatim object's stored data, read back.
+struct Stored {
+    int32_t exportFlag;
+    double location;
+    std::string code;
+};
+
+Stored Parse(const std::vector<uint8_t> &bytes)
+{
+    Stored stored = {-1, -1, ""};
+    if (bytes.size() < 17) return stored;
+    int32_t length;
+    std::memcpy(&stored.exportFlag, &bytes[1], 4);
+    std::memcpy(&stored.location, &bytes[5], 8);
+    std::memcpy(&length, &bytes[13], 4);
+    stored.code.assign(bytes.begin() + 17, bytes.begin() + 17 + length);
+    return stored;
+}
+
+std::vector<uint8_t> Data(int32_t exportFlag, double location, const std::string &code)
+{
+    std::vector<uint8_t> bytes(17 + code.size());
+    const int32_t length = static_cast<int32_t>(code.size());
+    bytes[0] = 1;
+    std::memcpy(&bytes[1], &exportFlag, 4);
+    std::memcpy(&bytes[5], &location, 8);
+    std::memcpy(&bytes[13], &length, 4);
+    std::memcpy(bytes.data() + 17, code.data(), code.size());
+    return bytes;
+}
+
+std::string PaneText(HWND editor, int pane)
+{
+    char text[256] = {};
+    SendMessageA(FindWindowExA(editor, nullptr, STATUSCLASSNAMEA, nullptr), SB_GETTEXTA, pane,
+                 reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+bool Checked(HWND dialog, int id)
+{
+    return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+std::vector<int> CheckedLocations(HWND panel)
+{
+    std::vector<int> checked;
+    for (int id : LOCATIONS)
+        if (Checked(panel, id)) checked.push_back(id);
+    return checked;
+}
+
+class VerbatimPanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_record.Reset();
+        ASSERT_TRUE(m_plugin.Loaded());
+        PluginInfo *info = nullptr;
+        ASSERT_EQ(m_plugin.GetDLLInfo(&info), 1);
+        m_type = m_plugin.ObjectType(0, 112);
+        ASSERT_NE(m_type, nullptr);
+        ASSERT_NE(m_plugin.Scene(1, 204), nullptr);
+        m_panel = m_type->fnCreatePanel(m_host.hwnd());
+        m_window = FindWindowExA(m_host.hwnd(), nullptr, MAKEINTATOM(32770), nullptr);
+        ASSERT_NE(m_window, nullptr);
+        m_object = reinterpret_cast<CreateFn1>(m_type->fnCreate)(m_type);
+        m_type->fnInit(m_object);
+    }
+    void TearDown() override
+    {
+        m_type->fnFreePanel(m_panel);
+        m_type->fnDestroy(m_object);
+    }
+    void Attach(const std::vector<uint8_t> &data)
+    {
+        LoadObject(m_type, m_object, data);
+        m_type->fnAttachPanel(m_object);
+    }
+    Stored Object() { return Parse(SaveObject(m_type, m_object)); }
+    size_t Invalidates() const { return g_record.m_invalidates.size(); }
+
+    CHostWindow m_host;
+    CDialogDriver m_driver;
+    CTestPlugin m_plugin{"verbatim.dll"};
+    ObjectTypeBlock *m_type = nullptr;
+    void *m_panel = nullptr;
+    HWND m_window = nullptr;
+    Instance m_object = nullptr;
+};
+
+}  // namespace
+
+TEST_F(VerbatimPanel, FreshPanelIsAHiddenChildShowingExportAndAnywhere)
+{
+    EXPECT_EQ(GetParent(m_window), m_host.hwnd());
+    EXPECT_FALSE(GetWindowLongA(m_window, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_TRUE(Checked(m_window, EXPORT));
+    EXPECT_EQ(CheckedLocations(m_window), std::vector<int>{ANYWHERE});
+    EXPECT_EQ(CDialogDriver::Text(GetDlgItem(m_window, EDIT_BUTTON)), "Verbatim");
+    EXPECT_EQ(CDialogDriver::Text(GetDlgItem(m_window, BEFORE_REFERENCES)), "Before References");
+}
+
+TEST_F(VerbatimPanel, AttachedObjectShowsItsLocationAndExportFlag)
+{
+    const struct {
+        int32_t exportFlag;
+        double location;
+        std::vector<int> checked;
+    } cases[] = {{0, 2.0, {BEFORE_REFERENCES}}, {1, 4.0, {ENDING}}, {1, 0.0, {ANYWHERE}}, {1, 7.5, {}}};
+    for (const auto &c : cases) {
+        Attach(Data(c.exportFlag, c.location, ""));
+        EXPECT_EQ(CheckedLocations(m_window), c.checked) << c.location;
+        EXPECT_EQ(Checked(m_window, EXPORT), c.exportFlag == 1) << c.location;
+    }
+    EXPECT_EQ(Invalidates(), 0u);
+}
+
+TEST_F(VerbatimPanel, LocationClickLeavesOneButtonCheckedAndTellsTheHostOnce)
+{
+    const struct {
+        int button;
+        double location;
+    } cases[] = {{BEFORE_OBJECTS, 3.0}, {BEGINNING, 1.0}, {BEFORE_REFERENCES, 2.0}, {ENDING, 4.0}, {ANYWHERE, 0.0}};
+    for (const auto &c : cases) {
+        Attach(Data(1, 0.0, "text"));
+        g_record.m_invalidates.clear();
+        CDialogDriver::Click(m_window, c.button);
+        EXPECT_EQ(CheckedLocations(m_window), std::vector<int>{c.button});
+        EXPECT_EQ(Object().location, c.location);
+        ASSERT_EQ(Invalidates(), 1u) << c.button;
+        EXPECT_EQ(g_record.m_invalidates[0], std::make_pair(1, 0));
+    }
+}
+
+TEST_F(VerbatimPanel, ExportOffStoresZeroAndLeavesTheLocation)
+{
+    Attach(Data(1, 3.0, "text"));
+    CDialogDriver::Click(m_window, EXPORT);
+    EXPECT_EQ(Object().exportFlag, 0);
+    EXPECT_EQ(Object().location, 3.0);
+    EXPECT_EQ(CheckedLocations(m_window), std::vector<int>{BEFORE_OBJECTS});
+    CDialogDriver::Click(m_window, EXPORT);
+    EXPECT_EQ(Object().exportFlag, 1);
+    EXPECT_EQ(Invalidates(), 2u);
+}
+
+TEST_F(VerbatimPanel, EditorCountsCharactersAndLinesAndOkStoresTheText)
+{
+    Attach(Data(1, 0.0, ""));
+    std::vector<std::string> panes;
+    m_driver.Then(EDITOR, [&](HWND editor) {
+        panes.push_back(PaneText(editor, 0));
+        panes.push_back(PaneText(editor, 1));
+        EXPECT_EQ(GetFocus(), GetDlgItem(editor, CODE));
+        CDialogDriver::Type(editor, CODE, "ab\r\nc");
+        panes.push_back(PaneText(editor, 0));
+        panes.push_back(PaneText(editor, 1));
+        CDialogDriver::Click(editor, IDOK);
+    });
+    CDialogDriver::Click(m_window, EDIT_BUTTON);
+    EXPECT_EQ(m_driver.Pending(), 0u);
+    EXPECT_EQ(panes, (std::vector<std::string>{"Nb : 00000 cararacters", "Lines : 1", "Nb : 00005 cararacters",
+                                               "Lines : 2"}));
+    EXPECT_EQ(Object().code, "ab\r\nc");
+    EXPECT_EQ(Invalidates(), 1u);
+}
+
+TEST_F(VerbatimPanel, EditorOpensWithTheTextAndTheCaretAtItsEnd)
+{
+    Attach(Data(1, 0.0, "sphere { 0, 1 }\r\n"));
+    std::string shown;
+    DWORD start = 0, end = 0;
+    m_driver.Then(EDITOR, [&](HWND editor) {
+        shown = CDialogDriver::Text(GetDlgItem(editor, CODE));
+        SendMessageA(GetDlgItem(editor, CODE), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        CDialogDriver::Click(editor, IDCANCEL);
+    });
+    CDialogDriver::Click(m_window, EDIT_BUTTON);
+    EXPECT_EQ(shown, "sphere { 0, 1 }\r\n");
+    EXPECT_EQ(start, 17u);
+    EXPECT_EQ(end, 17u);
+}
+
+TEST_F(VerbatimPanel, CancelInTheEditorChangesNothing)
+{
+    Attach(Data(1, 2.0, "kept"));
+    m_driver.Then(EDITOR, [](HWND editor) {
+        CDialogDriver::Type(editor, CODE, "thrown away");
+        CDialogDriver::Click(editor, IDCANCEL);
+    });
+    CDialogDriver::Click(m_window, EDIT_BUTTON);
+    EXPECT_EQ(Object().code, "kept");
+    EXPECT_EQ(CheckedLocations(m_window), std::vector<int>{BEFORE_REFERENCES});
+    EXPECT_EQ(Invalidates(), 0u);
+}
+
+TEST_F(VerbatimPanel, TheEditorHoldsAtMost16384Characters)
+{
+    Attach(Data(1, 0.0, ""));
+    int limit = 0, afterPaste = 0, afterTyping = 0;
+    m_driver.Then(EDITOR, [&](HWND editor) {
+        HWND code = GetDlgItem(editor, CODE);
+        limit = static_cast<int>(SendMessageA(code, EM_GETLIMITTEXT, 0, 0));
+        const std::string pasted(16390, 'x');
+        SendMessageA(code, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+        afterPaste = GetWindowTextLengthA(code);
+        SendMessageA(code, WM_CHAR, 'y', 0);
+        afterTyping = GetWindowTextLengthA(code);
+        CDialogDriver::Click(editor, IDOK);
+    });
+    CDialogDriver::Click(m_window, EDIT_BUTTON);
+    EXPECT_EQ(limit, 16384);
+    EXPECT_EQ(afterPaste, 16384);
+    EXPECT_EQ(afterTyping, 16384);
+    EXPECT_EQ(Object().code.size(), 16384u);
+}
+
+TEST_F(VerbatimPanel, TooLongTextIsRefusedWithTheLibraryMessageAndTheEditorStaysOpen)
+{
+    const std::string tooLong(16385, 'z');
+    Attach(Data(1, 0.0, tooLong));
+    bool openAfterOk = false;
+    m_driver.Then(EDITOR, [&](HWND editor) {
+        CDialogDriver::Click(editor, IDOK);
+        openAfterOk = IsWindow(editor) && IsWindowVisible(editor);
+        CDialogDriver::Click(editor, IDCANCEL);
+    });
+    CDialogDriver::Click(m_window, EDIT_BUTTON);
+    EXPECT_TRUE(openAfterOk);
+    ASSERT_EQ(m_driver.seen.size(), 2u);
+    EXPECT_EQ(m_driver.seen[1].text, "Geben Sie bitte nicht mehr als 16384 Zeichen ein.");
+    EXPECT_EQ(Object().code, tooLong);
+    EXPECT_EQ(Invalidates(), 0u);
+}
+
+TEST_F(VerbatimPanel, ShrunkenEditorSnapsTo340By200AndLaysOutItsControls)
+{
+    Attach(Data(1, 0.0, "x"));
+    RECT window = {}, client = {}, edit = {}, ok = {}, cancel = {};
+    m_driver.Then(EDITOR, [&](HWND editor) {
+        SetWindowPos(editor, nullptr, 0, 0, 120, 80, SWP_NOMOVE | SWP_NOZORDER);
+        GetWindowRect(editor, &window);
+        GetClientRect(editor, &client);
+        const auto place = [editor](int id, RECT &r) {
+            GetWindowRect(GetDlgItem(editor, id), &r);
+            MapWindowPoints(nullptr, editor, reinterpret_cast<POINT *>(&r), 2);
+        };
+        place(CODE, edit);
+        place(IDOK, ok);
+        place(IDCANCEL, cancel);
+        CDialogDriver::Click(editor, IDCANCEL);
+    });
+    CDialogDriver::Click(m_window, EDIT_BUTTON);
+    EXPECT_EQ(window.right - window.left, 340);
+    EXPECT_EQ(window.bottom - window.top, 200);
+    const int w = client.right, h = client.bottom;
+    EXPECT_EQ(edit.left, 5);
+    EXPECT_EQ(edit.top, 25);
+    EXPECT_EQ(edit.right - edit.left, w - 10);
+    EXPECT_EQ(edit.bottom - edit.top, h - 70);
+    EXPECT_EQ(ok.left, w - 150);
+    EXPECT_EQ(ok.top, h - 35);
+    EXPECT_EQ(ok.right - ok.left, 50);
+    EXPECT_EQ(cancel.left, w - 80);
+    EXPECT_EQ(cancel.bottom - cancel.top, 18);
+}
+
+TEST_F(VerbatimPanel, ButtonsDoNothingWithoutAnObject)
+{
+    for (int id : {EXPORT, BEFORE_OBJECTS, EDIT_BUTTON}) CDialogDriver::Click(m_window, id);
+    PumpMessages();
+    EXPECT_TRUE(m_driver.seen.empty());
+    EXPECT_EQ(Invalidates(), 0u);
+}
+
+TEST_F(VerbatimPanel, ValueChangedAnswers17AndControlInfo0ForAnyControl)
+{
+    Attach(Data(1, 0.0, "same"));
+    for (int32_t id : {0, 1, 1011, -5, 99999}) {
+        EXPECT_EQ(m_type->fnValueChanged(m_object, id, 2.5), 17) << id;
+        ControlInfoRecord info;
+        std::memset(&info, 0xAB, sizeof info);
+        EXPECT_EQ(m_type->fnGetControlInfo(m_object, id, &info), 0) << id;
+        EXPECT_EQ(info.word0, static_cast<int32_t>(0xABABABAB));
+    }
+    EXPECT_EQ(Object().code, "same");
+}

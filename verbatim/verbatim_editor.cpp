@@ -1,0 +1,88 @@
+// CVerbatimEditor: status texts and layout.
+#include "verbatim_editor.h"
+
+#include "classlib/ddx.h"
+#include "resource.h"
+
+namespace {
+
+constexpr int MIN_WIDTH = 340;    // the window's outer size never goes below this
+constexpr int MIN_HEIGHT = 200;
+constexpr int LINES_PANE = 100;   // pixels left of the client width for the lines pane
+
+const UINT INDICATORS[] = {IDS_NB_CARACTERS, IDS_LINES};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CVerbatimEditor, CDialog)
+    ON_WM_SIZE()
+    ON_EN_UPDATE(IDC_VERBATIM_CODE, &CVerbatimEditor::OnCodeNotice)
+    ON_EN_CHANGE(IDC_VERBATIM_CODE, &CVerbatimEditor::OnCodeNotice)
+    ON_EN_SETFOCUS(IDC_VERBATIM_CODE, &CVerbatimEditor::OnCodeNotice)
+END_MESSAGE_MAP()
+
+CVerbatimEditor::CVerbatimEditor(CWnd *parent) : CDialog(IDD_VERBATIM_EDITOR, parent) {}
+
+void CVerbatimEditor::DoDataExchange(CDataExchange *dx)
+{
+    DDX_Control(dx, IDOK, m_btnOK);
+    DDX_Control(dx, IDCANCEL, m_btnCancel);
+    DDX_Control(dx, IDC_VERBATIM_CODE, m_editCode);
+    DDX_Text(dx, IDC_VERBATIM_CODE, m_strCode);
+    DDV_MaxChars(dx, m_strCode, VERBATIM_MAX_CODE);
+}
+
+BOOL CVerbatimEditor::OnInitDialog()
+{
+    CDialog::OnInitDialog();  // the text into the edit, which is limited to 16384 characters
+    m_wndStatusBar.Create(this);
+    m_wndStatusBar.SetIndicators(INDICATORS, 2);
+    LayOutStatusBar();
+    m_bLaidOut = true;
+    const int length = m_editCode.GetWindowTextLength();
+    m_editCode.SetSel(length, length);  // caret at the end, scrolled into view
+    m_editCode.SetFocus();              // which shows the first status texts
+    return FALSE;
+}
+
+void CVerbatimEditor::LayOutStatusBar()
+{
+    RECT client;
+    GetClientRect(&client);
+    m_wndStatusBar.SetPaneInfo(0, IDS_NB_CARACTERS, SBPS_NORMAL, client.right - LINES_PANE);
+    m_wndStatusBar.SetPaneInfo(1, IDS_LINES, SBPS_STRETCH, 0);
+    RepositionBars();
+}
+
+// Line breaks are carriage return and line feed: two characters each.
+void CVerbatimEditor::OnCodeNotice()
+{
+    if (!m_wndStatusBar.m_hWnd || !m_editCode.m_hWnd) return;
+    CString text;
+    text.Format("Nb : %05d cararacters", m_editCode.GetWindowTextLength());
+    m_wndStatusBar.SetPaneText(0, text);
+    text.Format("Lines : %d", m_editCode.GetLineCount());
+    m_wndStatusBar.SetPaneText(1, text);
+}
+
+void CVerbatimEditor::OnSize(UINT, int, int)
+{
+    Default();
+    if (!m_bLaidOut) return;
+    RECT window;
+    GetWindowRect(&window);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    // Only a real change of size: the nested size message then lays out.
+    if (width < MIN_WIDTH || height < MIN_HEIGHT) {
+        SetWindowPos(nullptr, 0, 0, width < MIN_WIDTH ? MIN_WIDTH : width, height < MIN_HEIGHT ? MIN_HEIGHT : height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    }
+    RECT client;
+    GetClientRect(&client);
+    const int w = client.right, h = client.bottom;
+    m_editCode.MoveWindow(5, 25, w - 10, h - 70);
+    m_btnOK.MoveWindow(w - 150, h - 35, 50, 18);
+    m_btnCancel.MoveWindow(w - 80, h - 35, 50, 18);
+    LayOutStatusBar();
+    RedrawWindow();
+}
