@@ -33,6 +33,9 @@ public:
     void SetXform(int32_t value) { m_bXform = value; }                    // stored as given
     int32_t GetNoUnion() const { return m_bNoUnion; }                     // bare include option
     void SetNoUnion(int32_t value) { m_bNoUnion = value; }                // stored as given
+    // The host's file browser, started at the current name: true with the
+    // chosen name in result, false (result untouched) when nothing was chosen.
+    bool BrowseWithHost(CString &result);
 
     SceneServicesBlock *m_pSceneBlock = nullptr;  // the host's scene services (not owned)
     int32_t m_bNoUnion = 0;        // non-zero: export only the #include line
