@@ -36,8 +36,11 @@ LRESULT CALLBACK CDialogDriver::OnCbt(int code, WPARAM wParam, LPARAM lParam)
 
 void CALLBACK CDialogDriver::OnTimer(HWND window, UINT, UINT_PTR id, DWORD)
 {
+    if (!IsWindow(window)) return;
+    // A modal dialog shows itself only once its loop first runs idle.
+    if (!IsWindowVisible(window)) return;
     KillTimer(window, id);
-    if (!g_driver || !IsWindow(window)) return;
+    if (!g_driver) return;
     Seen seen = {Text(window), ""};
     HWND text = GetDlgItem(window, 0xFFFF);
     const bool messageBox = text && GetDlgItem(window, IDOK) && !FindWindowExA(window, nullptr, "Edit", nullptr);

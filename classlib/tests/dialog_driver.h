@@ -1,6 +1,6 @@
 // Drives the modal windows a test opens: every dialog or message box that
-// activates on this thread is handed, a moment later inside its own modal
-// loop, to the next step whose caption matches. Message boxes without a
+// activates on this thread is handed, once it is shown, inside its own
+// modal loop, to the next step whose caption matches. Message boxes without a
 // matching step are recorded and closed with OK, so no test ever blocks.
 #pragma once
 
