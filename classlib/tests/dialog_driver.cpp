@@ -30,6 +30,8 @@ LRESULT CALLBACK CDialogDriver::OnCbt(int code, WPARAM wParam, LPARAM lParam)
         GetClassNameA(window, cls, sizeof cls);
         // Texts and controls are complete only once the window's loop runs.
         if (lstrcmpA(cls, "#32770") == 0) SetTimer(window, DRIVE_TIMER, 10, OnTimer);
+    } else if (code == HCBT_DESTROYWND && g_driver) {
+        g_driver->m_handled.erase(reinterpret_cast<HWND>(wParam));  // the handle may come again
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -40,7 +42,8 @@ void CALLBACK CDialogDriver::OnTimer(HWND window, UINT, UINT_PTR id, DWORD)
     // A modal dialog shows itself only once its loop first runs idle.
     if (!IsWindowVisible(window)) return;
     KillTimer(window, id);
-    if (!g_driver) return;
+    // A window comes back active when a box it opened closes: it was handed over already.
+    if (!g_driver || !g_driver->m_handled.insert(window).second) return;
     Seen seen = {Text(window), ""};
     HWND text = GetDlgItem(window, 0xFFFF);
     const bool messageBox = text && GetDlgItem(window, IDOK) && !FindWindowExA(window, nullptr, "Edit", nullptr);

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
         std::string caption;
         std::string text;  // a message box's text, else empty
     };
-    std::vector<Seen> seen;      // every window handed over, oldest first
+    std::vector<Seen> seen;      // every window handed over (once each), oldest first
     size_t Pending() const { return m_steps.size(); }
 
     // Helpers for actions.
@@ -41,4 +42,5 @@ private:
     static void CALLBACK OnTimer(HWND window, UINT, UINT_PTR id, DWORD);
     HHOOK m_hook;
     std::deque<Step> m_steps;
+    std::set<HWND> m_handled;  // every window is handed over once
 };

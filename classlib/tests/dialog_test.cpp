@@ -109,7 +109,10 @@ TEST_F(DialogTest, TooLongTextFailsSavingWithTheLibraryMessage)
     EXPECT_EQ(driver.seen[0].text, "Geben Sie bitte nicht mehr als 10 Zeichen ein.");
     EXPECT_EQ(panel.m_text, CString("0123456789A"));
     EXPECT_EQ(panel.m_check, 7);
-    EXPECT_EQ(GetFocus(), panel.GetDlgItem(IDC_TEXT));
+    DWORD start = 1, end = 0;  // the refused text is selected for retyping
+    SendMessageA(panel.GetDlgItem(IDC_TEXT), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 11u);
 }
 
 TEST_F(DialogTest, ModalOkSavesTheFields)

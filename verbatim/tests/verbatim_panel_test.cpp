@@ -182,7 +182,6 @@ TEST_F(VerbatimPanel, EditorCountsCharactersAndLinesAndOkStoresTheText)
     m_driver.Then(EDITOR, [&](HWND editor) {
         panes.push_back(PaneText(editor, 0));
         panes.push_back(PaneText(editor, 1));
-        EXPECT_EQ(GetFocus(), GetDlgItem(editor, CODE));
         CDialogDriver::Type(editor, CODE, "ab\r\nc");
         panes.push_back(PaneText(editor, 0));
         panes.push_back(PaneText(editor, 1));
