@@ -158,7 +158,7 @@ int command_views(CCommandRun &run)
         const CMesh &mesh = g.m_mesh;
         run.Out() << "  " << g.m_object->m_name << " (" << g.m_object->m_type->m_name << "): " << g.m_segments.size()
               << " segments";
-        if (g.m_skipped) run.Out() << " (" << g.m_skipped << " not finite, left out)";
+        if (g.m_skipped) run.Out() << " (" << g.m_skipped << " not finite or too far out, left out)";
         if (!mesh.m_built)
             run.Out() << ", no mesh";
         else

@@ -81,6 +81,10 @@ void __stdcall add_vertex_edge(HostId objectID, const double *segment)
     }
     const CMatrix &m = request->m_matrix;
     const CSegment taken = {m.Apply({segment[0], segment[1], segment[2]}), m.Apply({segment[3], segment[4], segment[5]})};
+    if (!CGeometry::Usable(taken.a) || !CGeometry::Usable(taken.b)) {
+        ++request->m_geometry->m_skipped;
+        return;
+    }
     if (request->m_box) {
         request->m_box->Add(taken.a);
         request->m_box->Add(taken.b);
@@ -129,8 +133,14 @@ int32_t __stdcall mesh_set_vertices(int32_t context, int32_t count, const double
     CMesh *mesh = mesh_for(context, SVC_MESH_SET_VERTICES);
     if (!mesh || !count_usable(count) || (count && !xyz)) return reject(mesh);
     mesh->m_vertices.clear();
-    for (int32_t i = 0; i < count; ++i)
-        mesh->m_vertices.push_back(CCurrent<CRequest>::Get()->m_matrix.Apply({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]}));
+    for (int32_t i = 0; i < count; ++i) {
+        const CVec3 vertex = CCurrent<CRequest>::Get()->m_matrix.Apply({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]});
+        if (!CGeometry::Usable(vertex)) {
+            mesh->m_vertices.clear();
+            return reject(mesh);
+        }
+        mesh->m_vertices.push_back(vertex);
+    }
     return 0;
 }
 
@@ -203,6 +213,12 @@ double CBox::Radius() const
     const double dx = m_max.x - m_min.x, dy = m_max.y - m_min.y, dz = m_max.z - m_min.z;
     const double r = std::sqrt(dx * dx + dy * dy + dz * dz) / 2;
     return r > 1e-6 ? r : 0.5;
+}
+
+bool CGeometry::Usable(const CVec3 &p)
+{
+    // Written so that NaN fails every comparison and is refused.
+    return std::fabs(p.x) <= MAX_COORDINATE && std::fabs(p.y) <= MAX_COORDINATE && std::fabs(p.z) <= MAX_COORDINATE;
 }
 
 CVec3 CGeometry::Transform(const CSceneObject &object, const CVec3 &p)

@@ -18,6 +18,13 @@ struct CVec3 {
 // (-Y), right (+X) and above (+Z) of the scene.
 inline constexpr CVec3 VIEW_FROM{1, -2, 1.5};
 
+// Scene-space coordinates beyond this are not drawn, laid out or framed:
+// no model reaches it, POV-Ray renders nothing that far out, and sums and
+// squares of such numbers (extents, distances, a grid of objects) stay far
+// from where doubles overflow, so that every number derived from geometry
+// and written to a file is finite.
+inline constexpr double MAX_COORDINATE = 1e15;
+
 struct CSegment {
     CVec3 a, b;
 };
@@ -37,7 +44,7 @@ struct CMesh {
 struct CObjectGeometry {
     const CSceneObject *m_object = nullptr;
     std::vector<CSegment> m_segments;  // scene space
-    int m_skipped = 0;                 // segments with coordinates that are not finite
+    int m_skipped = 0;                 // segments with coordinates not finite or beyond MAX_COORDINATE
     CMesh m_mesh;
 };
 
@@ -58,6 +65,9 @@ public:
     static CBox Bounds(const CSceneObject &object);
     // Scale, then rotate as the export writes it (rotate <-x,-y,-z>), then translate.
     static CVec3 Transform(const CSceneObject &object, const CVec3 &p);
+    // Whether a scene-space point may be drawn, laid out and framed: every
+    // coordinate finite and within MAX_COORDINATE.
+    static bool Usable(const CVec3 &p);
     // Everything drawn; a unit box around the origin when nothing was.
     static CBox Extent(const std::vector<CObjectGeometry> &geometry);
     static CBox Extent(CBox box);

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstring>
 
 #include "host_error.h"
@@ -140,7 +141,18 @@ void read_camera(const json &entry, const CPlace &place, CCamera &camera)
     camera.m_set = true;
 }
 
-json triple_json(const double v[3]) { return json::array({v[0], v[1], v[2]}); }
+// JSON has no infinity or NaN (they would be written as null, which no
+// scene file may hold): a scene holding one is not saved.
+double finite(double v, const std::string &what)
+{
+    if (!std::isfinite(v)) throw CHostError(what + " is not a finite number; the scene was not saved");
+    return v;
+}
+
+json triple_json(const double v[3], const std::string &what)
+{
+    return json::array({finite(v[0], what), finite(v[1], what), finite(v[2], what)});
+}
 
 // Puts arrays of numbers ([1.0, 2.0, 3.0]) on one line, as a person writes
 // them; text inside strings is left alone.
@@ -235,9 +247,9 @@ std::string CSceneFile::Save(CScene &scene, std::vector<std::pair<std::string, s
     root["format"] = FORMAT;
     if (scene.m_hasBrowse) root["browse"] = scene.m_browse;
     if (scene.m_camera.m_set)
-        root["camera"] = {{"location", triple_json(scene.m_camera.m_location)},
-                          {"look_at", triple_json(scene.m_camera.m_lookAt)},
-                          {"angle", scene.m_camera.m_angle}};
+        root["camera"] = {{"location", triple_json(scene.m_camera.m_location, "the camera's location")},
+                          {"look_at", triple_json(scene.m_camera.m_lookAt, "the camera's look_at")},
+                          {"angle", finite(scene.m_camera.m_angle, "the camera's angle")}};
     json textures = json::array();
     for (const auto &texture : scene.Textures()) textures.push_back({{"name", texture->m_name}, {"pov", texture->m_pov}});
     root["textures"] = textures;
@@ -247,9 +259,10 @@ std::string CSceneFile::Save(CScene &scene, std::vector<std::pair<std::string, s
         entry["type"] = object->m_type->m_name;
         if (scene.Plugins().NameIsAmbiguous(object->m_type->m_name)) entry["id"] = object->m_type->IdText();
         entry["name"] = object->m_name;
-        entry["scale"] = triple_json(object->m_scale);
-        entry["rotate"] = triple_json(object->m_rotate);
-        entry["translate"] = triple_json(object->m_translate);
+        const std::string what = "object " + object->m_name + ": ";
+        entry["scale"] = triple_json(object->m_scale, what + "scale");
+        entry["rotate"] = triple_json(object->m_rotate, what + "rotate");
+        entry["translate"] = triple_json(object->m_translate, what + "translate");
         if (!object->m_texture.empty()) entry["texture"] = object->m_texture;
         if (object->m_declare) entry["declare"] = true;
         const std::vector<uint8_t> data = scene.SaveObject(*object);

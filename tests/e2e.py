@@ -17,6 +17,9 @@ and the real POV-Ray.
                               values; changes made in the panels, textures chosen
                               in the picker among them, reach the export and the
                               render; pictures of the panels in DIST/../panels
+    e2e.py far-geometry DIST  a type that draws at +-1e300 and through NaN
+                              (tests/geometry/faraway.lua): the layout, the scene
+                              file and the export's camera stay finite and readable
     e2e.py verbatim-annex DIST  Verbatim and Annex connect; their example scene
                               writes each located text at its place, renders with
                               the include file's object under the Verbatim sky,
@@ -27,6 +30,7 @@ Each command starts plughost a few times only: a wine start costs seconds.
 """
 import gzip
 import json
+import math
 import os
 import re
 import shutil
@@ -338,6 +342,52 @@ def lua32_type(dist):
     checks.finish()
 
 
+def far_geometry(dist):
+    """Lines at +-1e300 and through NaN are left out of what plughost lays out,
+    frames and draws; every number it writes is finite and reads back."""
+    checks = Checks()
+    with tempfile.TemporaryDirectory() as work:
+        work = Path(work)
+        folder = work / "dist"
+        shutil.copytree(dist, folder)
+        shutil.copy(ROOT / "tests" / "geometry" / "faraway.lua", folder / "Plugins")
+        ran_clean(checks, "new", *plughost(folder, work, "new", "far.json", "FarAway", "Torus", "FarAway"))
+        text = (work / "far.json").read_text() if (work / "far.json").is_file() else ""
+        checks.check("the scene file holds no null, inf or nan",
+                     text and not re.search(r"null|inf|nan", text, re.I), text)
+        scene = json.loads(text) if text else {"objects": []}
+        xs = [o["translate"][0] for o in scene["objects"]]
+        checks.check("the objects stand side by side, a unit square's width and a gap apart",
+                     len(xs) == 3 and xs[0] == 0 and 1 < xs[1] < 10 and xs[1] < xs[2] < 20, f"{xs}")
+        status, out, err = plughost(folder, work, "views", "far.json")
+        ran_clean(checks, "views", status, out, err)
+        checks.check("the views leave the far and NaN lines out and say so",
+                     out.count("FarAway (FarAway)") == 0 and
+                     out.count(": 4 segments (4 not finite or too far out, left out)") == 2, out)
+        ran_clean(checks, "export", *plughost(folder, work, "export", "far.json"))
+        pov = (work / "far.pov").read_text() if (work / "far.pov").is_file() else ""
+        camera = re.search(r"^camera \{.*?^\}", pov, re.S | re.M)
+        lights = re.findall(r"^light_source \{ <[^>]*>", pov, re.M)
+        coordinates = [c for v in re.findall(r"<([^>]*)>", (camera.group(0) if camera else "") + "".join(lights))
+                       for c in v.split(",")]
+
+        def near(c):
+            try:
+                return math.isfinite(float(c)) and abs(float(c)) < 1000
+            except ValueError:
+                return False
+        checks.check("the camera and lights are finite and near the scene",
+                     camera and len(lights) == 2 and len(coordinates) == 18 and all(map(near, coordinates)),
+                     pov[:800])
+        if pov:
+            ok, complaints = povray_parses(work / "far.pov")
+            checks.check("POV-Ray parses the export", ok, complaints)
+        status, out, err = plughost(folder, work, "roundtrip", "far.json")
+        ran_clean(checks, "roundtrip", status, out, err)
+        checks.check("the scene reads back and every object's data comes back", "came back unchanged" in out, out + err)
+    checks.finish()
+
+
 def pe_names(path):
     """(export names, imported DLL names) of a 32-bit Windows library."""
     data = Path(path).read_bytes()
@@ -558,7 +608,7 @@ def panels(dist):
 
 
 COMMANDS = {"examples": examples, "demo-scene": demo_scene, "demo": demo, "dist": dist_folder,
-            "lua32": lua32_type, "verbatim-annex": verbatim_annex, "panels": panels}
+            "lua32": lua32_type, "far-geometry": far_geometry, "verbatim-annex": verbatim_annex, "panels": panels}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in COMMANDS:

@@ -28,6 +28,8 @@ TEST(Commands, BadInputGetsAClearMessageAndAnExitCode)
         {R"({"objects": [{"type": "TestBox", "texture": "Blue"}]})", {"export"}, 1, "no texture \"Blue\""},
         {R"({"objects": [{"type": "TestBox", "name": "my box"}]})", {"export"}, 1, "is not a POV-Ray identifier"},
         {R"({"objects": [{"type": "TestBox", "values": {"x": 1}}]})", {"export"}, 1, "\"x\" is not a control id"},
+        {R"({"objects": [{"type": "TestBox", "translate": [1e400, 0, 0]}]})", {"save"}, 1,
+         "not valid JSON: number overflow parsing '1e400'"},
         {R"({"format": "other"})", {"export"}, 1, "format: expected \"plughost-scene-1\""},
         {R"([1, 2])", {"export"}, 1, "bad.json: expected an object"},
         {R"({"objects": []})", {"export", "--value", "Ghost:101=1"}, 1, "the scene has no object Ghost"},
