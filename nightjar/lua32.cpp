@@ -23,18 +23,30 @@
 #include <cmath>
 #include <cstring>
 
-// A number cut to an integer as 3.2 did, kept far from the int limits so
-// that n + 1 and n - 1 stay defined.
+// A list size or position as a whole number: the plug-in's one rule
+// (LUA_to_int32: cut toward zero, NaN gives 0), kept far from the int limits
+// so that n + 1 and n - 1 stay defined.
 static int L32_to_int(lua_Number n)
 {
-    const lua_Number limit = 1 << 30;
-    if (std::isnan(n)) return 0;
-    return static_cast<int>(n < -limit ? -limit : n > limit ? limit : n);
+    constexpr int32_t limit = 1 << 30;
+    const int32_t v = LUA_to_int32(n);
+    return v < -limit ? -limit : v > limit ? limit : v;
 }
 
-// The size of the list at t (an absolute index): its numeric n field, else
-// its largest numeric index that holds a value.
-static int L32_getn(lua_State *L, int t)
+// Argument i as a list position by that rule: an error when it is no number,
+// the default when it is absent and a default is given.
+static int L32_position(lua_State *L, int i)
+{
+    return L32_to_int(luaL_checknumber(L, i));
+}
+static int L32_position(lua_State *L, int i, int absent)
+{
+    return lua_isnoneornil(L, i) ? absent : L32_position(L, i);
+}
+
+// The size of the list at t (an absolute index) as 3.2 gave it: its numeric
+// n field as it is, else its largest numeric index that holds a value.
+static lua_Number L32_size(lua_State *L, int t)
 {
     lua_pushliteral(L, "n");
     lua_rawget(L, t);
@@ -48,7 +60,13 @@ static int L32_getn(lua_State *L, int t)
             lua_pop(L, 1);
         }
     }
-    return L32_to_int(n);
+    return n;
+}
+
+// That size as a whole number, for the loops over the list.
+static int L32_getn(lua_State *L, int t)
+{
+    return L32_to_int(L32_size(L, t));
 }
 
 static void L32_setn(lua_State *L, int t, int n)
@@ -183,7 +201,7 @@ static int L32_lua_dostring(lua_State *L)
 
 static int L32_lua_error(lua_State *L)
 {
-    const int level = luaL_optint(L, 2, 0);  // a level asks for 5.1's position
+    const int level = L32_position(L, 2, 0);  // a level asks for 5.1's position
     lua_settop(L, 1);
     if (level > 0 && lua_isstring(L, 1)) {
         luaL_where(L, level);
@@ -231,7 +249,7 @@ static int L32_lua_getglobal(lua_State *L)
 static int L32_lua_getn(lua_State *L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
-    lua_pushinteger(L, L32_getn(L, 1));
+    lua_pushnumber(L, L32_size(L, 1));
     return 1;
 }
 
@@ -320,7 +338,7 @@ static int L32_lua_tinsert(lua_State *L)
     luaL_checktype(L, 1, LUA_TTABLE);
     int n = L32_getn(L, 1);
     const int value = lua_gettop(L) >= 3 ? 3 : 2;
-    const int pos = value == 3 ? luaL_checkint(L, 2) : n + 1;
+    const int pos = value == 3 ? L32_position(L, 2) : n + 1;
     luaL_checkany(L, value);
     L32_setn(L, 1, n + 1);
     for (; n >= pos; n--) {
@@ -336,7 +354,7 @@ static int L32_lua_tremove(lua_State *L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
     const int n = L32_getn(L, 1);
-    int pos = luaL_optint(L, 2, n);
+    int pos = L32_position(L, 2, n);
     if (n <= 0) return 0;
     lua_rawgeti(L, 1, pos);
     for (; pos < n; pos++) {

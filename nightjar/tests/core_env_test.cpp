@@ -40,6 +40,9 @@ const EnvCase kEnvCases[] = {
     {"local t = {1, 2, 3} return tremove(t), t.n, t[3]", "3,2,nil", {}},
     {"local t = {1, 2, 3} return tremove(t, 1), t.n, t[1], t[2], t[3]", "1,2,2,3,nil", {}},
     {"return tremove({})", "", {}},
+    // positions and sizes beyond the int range are clamped, never cast
+    {"local t = {1, 2} tinsert(t, 1e300, 'z') return t.n, t[2], t[1073741824]", "3,2,z", {}},
+    {"local t = {1, 2; n = 1e300} return getn(t), tremove({1; n = 0/0})", "1e+300", {}},
     {"local t = {3, 1, 2} sort(t) return t[1], t[2], t[3]", "1,2,3", {}},
     {"local t = {3, 1, 2; n = 2} sort(t) return t[1], t[2], t[3]", "1,3,2", {}},
     {"local t = {1, 3, 2} sort(t, function(a, b) return a > b end) return t[1], t[2], t[3]", "3,2,1", {}},
