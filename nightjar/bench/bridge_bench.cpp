@@ -112,7 +112,7 @@ int main()
     static ObjectTypeBlock block;
     std::memset(&block, 0, sizeof block);
     block.head.size = sizeof block;
-    block.head.version = 107;
+    block.head.version = REVISION_OBJECT_TYPE_NIGHTJAR;
     block.fnGetObjectAttributes = ObjectAttributes;
     OBJ_connect(0, &block);
     static SceneServicesBlock scene;
