@@ -20,6 +20,7 @@
 
 #include "classes/class.h"
 #include "misc.h"
+#include "report.h"
 
 ClassEntry CLS_classes[CLS_MAX_CLASSES];
 int CLS_num_classes = 0;
@@ -38,6 +39,7 @@ static bool CLS_compare_classes(const ClassEntry &a, const ClassEntry &b)
 static int CLS_call_top(const char *method, int nargs, int nresults)
 {
     lua_State *L = LUA_state;
+    RPT_MethodScope running(method);
     LUA_push_field(L, -1, method);
     lua_insert(L, -(nargs + 2));  // method, arguments, instance
     lua_insert(L, -(nargs + 1));  // method, instance, arguments
@@ -319,6 +321,7 @@ static int CLS_lua_register_class(lua_State *L)
     CLS_classes[CLS_num_classes] = ClassEntry{copy, luaL_ref(L, LUA_REGISTRYINDEX)};
     CLS_num_classes++;
     CLS_classes_ordered = 0;
+    RPT_class_registered(copy);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // Scripts run inside the host and have no console: every error of a chunk or
 // a method call is handed to the global _ERRORMESSAGE as it is at the time of
 // the error (a script may replace it), and ends only that chunk or call.
+#include "report.h"
 #include "lua_services.h"
 
 #include <windows.h>
@@ -50,6 +51,7 @@ static void LUA_report(lua_State *L, int index)
         lua_pushvalue(L, index);
     else
         lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, index));
+    RPT_error_reported(lua_tostring(L, -1));
     if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
 }
 

@@ -12,6 +12,7 @@
 
 #include "handles.h"
 #include "misc.h"
+#include "report.h"
 #include "script_classes.h"
 #include "scripts.h"
 #include "toolbar.h"
@@ -131,6 +132,7 @@ void OBJ_connect(int index, ObjectTypeBlock *block)
     ObjectTypeRecord &type = OBJ_classes[index];
     type.block = block;
     const OBJ_Properties properties = OBJ_get_properties(type.className);
+    RPT_type_properties(index, properties.name, properties.identifier);
     OBJ_read_hex_pairs(properties.identifier.value_or("0000000000000000").c_str(), block->head.identifier,
                        sizeof block->head.identifier);
     const std::string name = properties.name.value_or(OBJ_default_name(block->head.identifier));
@@ -196,7 +198,10 @@ int OBJ_init_object_interfaces()
 {
     char path[1025];  // at most 1024 characters; a longer path would be cut to another folder
     const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (length < sizeof path) SCR_run_scripts(SCR_plugins_folder(length ? path : ""));
+    if (const auto *scripts = RPT_scripts_override())
+        SCR_run_list(*scripts);
+    else if (length < sizeof path)
+        SCR_run_scripts(SCR_plugins_folder(length ? path : ""));
     return OBJ_publish();
 }
 

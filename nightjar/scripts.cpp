@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lua_services.h"
+#include "report.h"
 
 std::string SCR_plugins_folder(const char *exePath)
 {
@@ -41,10 +42,14 @@ static bool SCR_has_extension(const std::string &name, const char *extension)
     return at != std::string::npos && at + std::strlen(extension) == name.size();
 }
 
-static void SCR_run_plain(const std::string &path)
+// What a run function returns: the chunk's status (0 it ran), or this when
+// the file gave no chunk to run.
+static constexpr int SCR_NOT_RUN = -1;
+
+static int SCR_run_plain(const std::string &path)
 {
     LUA_Block block;
-    LUA_run_file(path.c_str());
+    return LUA_run_file(path.c_str());
 }
 
 // The content of a compressed script, read with zlib's gzip reader, which
@@ -65,25 +70,34 @@ static bool SCR_read_compressed(const std::string &path, std::string &text)
 // Runs from memory under the file's own name, so that its error messages
 // name it; no temporary file is made. A damaged or truncated file runs
 // nothing at all.
-static void SCR_run_compressed(const std::string &path)
+static int SCR_run_compressed(const std::string &path)
 {
     std::string text;
     try {
-        if (!SCR_read_compressed(path, text)) return;
+        if (!SCR_read_compressed(path, text)) return SCR_NOT_RUN;
     } catch (const std::bad_alloc &) {
-        return;
+        return SCR_NOT_RUN;
     }
     LUA_Block block;
-    LUA_run_buffer(text.data(), text.size(), ("@" + path).c_str());
+    return LUA_run_buffer(text.data(), text.size(), ("@" + path).c_str());
 }
 
 static const struct {
     const char *extension;
-    void (*run)(const std::string &path);
+    int (*run)(const std::string &path);
+    const char *notRun;  // why a file of the kind ran nothing
 } SCR_script_kinds[] = {
-    {".lua", SCR_run_plain},
-    {".tamp", SCR_run_compressed},
+    {".lua", SCR_run_plain, "the file could not be read"},
+    {".tamp", SCR_run_compressed, "the compressed file could not be read to its end (damaged or cut off)"},
 };
+
+// Runs one script of the kind, telling module report how it went.
+static void SCR_run_one(const std::string &path, int (*run)(const std::string &), const char *notRun)
+{
+    RPT_script_begins(path);
+    const int status = run(path);
+    RPT_script_ends(status, status == SCR_NOT_RUN ? notRun : nullptr);
+}
 
 // Sorted names make the order of the object types, and so their interface
 // indexes, the same on every machine.
@@ -93,5 +107,27 @@ void SCR_run_scripts(const std::string &folder)
     std::sort(names.begin(), names.end());
     for (const std::string &name : names)
         for (const auto &kind : SCR_script_kinds)
-            if (SCR_has_extension(name, kind.extension)) kind.run(folder + "\\" + name);
+            if (SCR_has_extension(name, kind.extension)) SCR_run_one(folder + "\\" + name, kind.run, kind.notRun);
+}
+
+void SCR_run_list(const std::vector<std::string> &paths)
+{
+    for (const std::string &path : paths) {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            SCR_run_scripts(path);
+            continue;
+        }
+        const std::string name = path.substr(path.find_last_of("\\/") + 1);
+        bool known = false;
+        for (const auto &kind : SCR_script_kinds)
+            if (SCR_has_extension(name, kind.extension)) {
+                SCR_run_one(path, kind.run, kind.notRun);
+                known = true;
+            }
+        if (!known) {
+            RPT_script_begins(path);
+            RPT_script_ends(SCR_NOT_RUN, "not a script: the name ends neither in .lua nor in .tamp");
+        }
+    }
 }
