@@ -10,12 +10,15 @@
 #include <numeric>
 #include <ostream>
 
+#include "box_report.h"
+#include "check_command.h"
 #include "command_run.h"
 #include "files.h"
 #include "geometry.h"
 #include "host_log.h"
 #include "host_services.h"
 #include "info_report.h"
+#include "nightjar_scripts.h"
 #include "panel_actions.h"
 #include "panel_command.h"
 #include "pov_export.h"
@@ -127,8 +130,10 @@ int command_export(CCommandRun &run)
     options.m_width = run.Options().m_width;
     options.m_height = run.Options().m_height;
     const std::string path = run.Output(".pov");
-    CFiles::Write(path, CPovExporter::Export(*scene, options));
-    run.Out() << "export: wrote " << path << " (" << scene->Objects().size() << " objects)\n";
+    size_t leftOut = 0;
+    CFiles::Write(path, CPovExporter::Export(*scene, options, &leftOut));
+    run.Out() << "export: wrote " << path << " (" << scene->Objects().size() << " objects"
+              << (leftOut ? ", " + std::to_string(leftOut) + " left out after a script error" : "") << ")\n";
     return 0;
 }
 
@@ -225,6 +230,7 @@ const CCommandSpec kCommands[] = {
     {"views", 1, 1, command_views},         {"render", 1, 1, command_render},
     {"roundtrip", 1, 1, command_roundtrip}, {"panel", 2, SIZE_MAX, CPanelCommand::Command},
     {"edit", 1, SIZE_MAX, CPanelCommand::Edit},
+    {"check", 0, SIZE_MAX, CCheckCommand::Command},
 };
 
 // Which objects asked the host for a redraw (fnObjectChanged) during the
@@ -302,13 +308,25 @@ int CHostCommands::Run(const std::vector<std::string> &args, std::ostream &out, 
         return 0;
     });
     if (code != 0 || !command) return code;
+    const bool checking = options.m_command == "check";
+    CNightjarScripts::Use(checking && !options.m_arguments.empty() ? options.m_arguments : options.m_scripts);
+    CBoxReport boxes;
     code = with_messages(err, [&] {
         CCommandRun run(options, out, err);
         if (options.m_command != "info") run.WarnFailedLoads();
+        if (!checking)
+            for (const std::string &warning : CScriptWarnings::Of(run.Plugins())) g_log.Warn(warning);
         const int result = command->m_run(run);
         run.WarnOpenLists();
         return result;
     });
+    CNightjarScripts::Use({});
+    if (CBoxReport::ScriptErrors() && code == 0 && !options.m_keepGoing) {
+        err << "plughost: error: " << CBoxReport::ScriptErrors() << " script error(s) during " << options.m_command
+            << ", the first " << (CBoxReport::FirstErrorDuring().empty() ? "" : "during " + CBoxReport::FirstErrorDuring())
+            << ": " << CBoxReport::FirstError() << "\n  (--keep-going exits 0 all the same)\n";
+        code = 1;
+    }
     // After the run, so that the counts include the removal of the scene.
     report_object_changes(out);
     if (options.m_stats) g_log.WriteStats(out);

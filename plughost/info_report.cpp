@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "files.h"
+#include "nightjar_scripts.h"
 
 namespace {
 
@@ -139,7 +140,11 @@ void write_library(std::ostream &out, const CPluginLibrary &library)
     }
     // Nightjar takes its scripts from beside the host's program, not from the
     // plug-in folder: say where, since the two often differ here.
-    if (CFiles::SameName(library.FileName(), "nightjar.dll")) {
+    if (CNightjarScripts::Reports(library) && !CNightjarScripts::Used().empty()) {
+        for (const std::string &scripts : CNightjarScripts::Used())
+            out << "  scripts: " << scripts << " (--scripts)"
+                << (CFiles::Exists(scripts) ? "" : "; it does not exist") << "\n";
+    } else if (CFiles::SameName(library.FileName(), "nightjar.dll")) {
         const std::string scripts = CPluginSet::DefaultFolder() + "\\Plugins";
         out << "  scripts: " << scripts << " (the Plugins folder beside plughost.exe, whatever --plugins says)"
             << (CFiles::IsFolder(scripts) ? "" : "; it does not exist, so Nightjar finds no scripts") << "\n";

@@ -17,6 +17,8 @@ const char *const PLUGHOST_USAGE =
     "                          .views.svg); a FILE ending in .png, or --png, gives a PNG\n"
     "  render SCENE [-o FILE]  export and render with POV-Ray (on Linux: scripts/plughost render)\n"
     "  roundtrip SCENE         save, load, save: the stored data must come back unchanged\n"
+    "  check [SCRIPT...]       the scripts Nightjar ran, their errors, the classes they registered\n"
+    "                          and which became object types (with SCRIPTs: only those files)\n"
     "  panel SCENE OBJECT [ACTION...]\n"
     "                          show OBJECT's panel and do the actions on it: click:CONTROL,\n"
     "                          type:CONTROL=TEXT, check:CONTROL, uncheck:CONTROL, select:CONTROL=ENTRY,\n"
@@ -27,6 +29,9 @@ const char *const PLUGHOST_USAGE =
     "                          four views; without actions or --shot it stays open for the user\n"
     "options:\n"
     "  --plugins DIR           plug-in folder (default: the folder of plughost.exe)\n"
+    "  --scripts DIR           Nightjar's scripts from DIR instead of the Plugins folder beside\n"
+    "                          plughost.exe; may be repeated\n"
+    "  --keep-going            exit 0 after a script error all the same (default: exit 1)\n"
     "  --browse FILE           what fnBrowseFile answers (default: the scene's \"browse\", else it refuses)\n"
     "  --value [OBJECT:]ID=V   after loading, set numeric control ID of OBJECT (default: of every\n"
     "                          object) to V through fnValueChanged; may be repeated\n"
@@ -99,6 +104,8 @@ const COptionSpec kOptions[] = {
     {"--interactive", false, [](COptions &o, const std::string &) { o.m_interactive = true; }},
     {"--png", false, [](COptions &o, const std::string &) { o.m_png = true; }},
     {"--force", false, [](COptions &o, const std::string &) { o.m_force = true; }},
+    {"--keep-going", false, [](COptions &o, const std::string &) { o.m_keepGoing = true; }},
+    {"--scripts", true, [](COptions &o, const std::string &v) { o.m_scripts.push_back(v); }},
     {"--help", false, [](COptions &o, const std::string &) { o.m_help = true; }},
     {"-h", false, [](COptions &o, const std::string &) { o.m_help = true; }},
 };

@@ -9,6 +9,7 @@
 
 #include "files.h"
 #include "host_error.h"
+#include "nightjar_scripts.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ bool CPluginLibrary::Load(const CBlockServices &services, std::string &reason)
         reason = "is not a plug-in: it does not export GetDLLInfo and GetInterfaceFunctions";
         return false;
     }
+    CNightjarScripts::Prepare(module);
     PluginInfo *block = nullptr;
     int32_t result;
     {
@@ -239,6 +241,9 @@ const CObjectType &CPluginSet::FindType(const std::string &name, const std::stri
                              (name.empty() || id.empty() ? "" : " with identifier " + id);
     if (matches.empty())
         throw CHostError("no " + what + " among the plug-ins of " + m_folder + " (plughost info lists them)");
+    if (matches.size() > 1 && !id.empty())
+        throw CHostError("more than one " + what + ": the types share one identifier, so no \"id\" tells them "
+                         "apart; give each type its own (plughost check names their scripts)");
     if (matches.size() > 1)
         throw CHostError("more than one " + what + ": give its \"id\" (plughost info lists the identifiers)");
     return *matches.front();

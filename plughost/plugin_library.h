@@ -135,6 +135,12 @@ public:
     CPluginCall(const char *operation, const std::string *object, const CObjectType *type,
                 const CPluginLibrary *library = nullptr);
     static std::string Describe();  // "fnPrint of Box1 (type Box) in box.dll" or ""
+    static const CPluginCall *Current() { return CCurrent<CPluginCall>::Get(); }
+    const char *Operation() const { return m_operation; }
+    const std::string *Object() const { return m_object; }  // null: no object's
+    const CObjectType *Type() const { return m_type; }
+    const CPluginLibrary *Library() const { return m_library; }
+
 private:
     const char *m_operation;
     const std::string *m_object;

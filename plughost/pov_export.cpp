@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 
+#include "box_report.h"
 #include "current.h"
 #include "geometry.h"
 #include "host_log.h"
@@ -77,6 +79,8 @@ public:
         return target.m_text;
     }
 
+    size_t LeftOut() const { return m_failed.size(); }
+
 private:
     void Put(const std::string &text) { m_out->m_text += text; }
 
@@ -146,8 +150,25 @@ private:
     }
 
     // fnPrint, then fnPostPrint; an open block (result 1) is completed with
-    // the object's texture and transforms and closed.
+    // the object's texture and transforms and closed. An object during whose
+    // export a script error occurred is left out, its declaration and its
+    // reference alike: what it wrote may stop anywhere (a block left open, a
+    // line cut off), and the rest of the scene must still parse.
     void Print(const CSceneObject &object)
+    {
+        const size_t start = m_out->m_text.size();
+        const int errors = CBoxReport::ScriptErrors();
+        PrintObject(object);
+        if (CBoxReport::ScriptErrors() == errors && !m_failed.count(&object)) return;
+        m_out->m_text.resize(start);
+        Put("// " + object.m_name + ": left out by plughost after a script error during its export\n");
+        if (m_failed.insert(&object).second)
+            g_log.Warn("export: " + object.m_name + " (type " + object.m_type->m_name +
+                       ") was left out of the export after a script error during " + CBoxReport::LastErrorDuring() +
+                       "; the rest of the scene was written");
+    }
+
+    void PrintObject(const CSceneObject &object)
     {
         const ObjectTypeBlock &block = *object.m_type->m_block;
         if (!block.fnPrint) return;
@@ -171,13 +192,17 @@ private:
     }
 
     CScene &m_scene;
+    std::set<const CSceneObject *> m_failed;  // left out after a script error
     const CExportOptions &m_options;
     CExport *m_out = nullptr;
 };
 
 }  // namespace
 
-std::string CPovExporter::Export(CScene &scene, const CExportOptions &options)
+std::string CPovExporter::Export(CScene &scene, const CExportOptions &options, size_t *leftOut)
 {
-    return CWriter(scene, options).Run();
+    CWriter writer(scene, options);
+    std::string text = writer.Run();
+    if (leftOut) *leftOut = writer.LeftOut();
+    return text;
 }

@@ -3,6 +3,7 @@
 // and then every object, with the scene hooks' export phases at their places.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class CScene;
@@ -15,6 +16,8 @@ struct CExportOptions {
 
 class CPovExporter {
 public:
-    // Clears every object's printed mark first, so that each export starts afresh.
-    static std::string Export(CScene &scene, const CExportOptions &options);
+    // Clears every object's printed mark first, so that each export starts
+    // afresh. leftOut, when given, gets the number of objects left out after
+    // a script error during their export.
+    static std::string Export(CScene &scene, const CExportOptions &options, size_t *leftOut = nullptr);
 };

@@ -161,6 +161,8 @@ void CScene::LoadObject(CSceneObject &object, const std::vector<uint8_t> &data)
 {
     const LoadFn load = object.m_type->m_block->fnLoad;
     if (!load) throw CHostError(describe(object) + " has stored data, but its type has no fnLoad");
+    object.m_loaded = true;
+    object.m_stored = data;
     CStream stream{&object, &data, nullptr, 0, false};
     {
         CCurrent<CStream> current(stream);

@@ -35,6 +35,8 @@ struct CSceneObject {
     std::string m_texture;               // empty: none
     bool m_declare = false;              // write as a declaration and reference it
     uint32_t m_state = 0;                // as fnChangeState last returned it
+    bool m_loaded = false;               // made from stored data (fnLoad), which m_stored holds
+    std::vector<uint8_t> m_stored;
 };
 
 // An optional fixed camera; without one the export frames the scene's extent.

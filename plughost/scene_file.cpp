@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "box_report.h"
 #include "host_error.h"
+#include "host_log.h"
 #include "plugin_library.h"
 #include "scene.h"
 
@@ -141,6 +143,33 @@ void read_camera(const json &entry, const CPlace &place, CCamera &camera)
     camera.m_set = true;
 }
 
+// The object's stored data from fnSave. When a script error occurred while it
+// was saved, what it wrote may be cut short or wrong: an object that came
+// from stored data keeps that data, so that the scene is never damaged
+// silently (the command fails on the error all the same).
+std::vector<uint8_t> saved_data(CScene &scene, const CSceneObject &object)
+{
+    const int errors = CBoxReport::ScriptErrors();
+    std::vector<uint8_t> data;
+    try {
+        data = scene.SaveObject(object);
+    } catch (const CHostError &) {
+        if (CBoxReport::ScriptErrors() == errors || !object.m_loaded) throw;
+    }
+    if (CBoxReport::ScriptErrors() == errors) return data;
+    if (!object.m_loaded) {
+        g_log.Warn("object " + object.m_name + " (type " + object.m_type->m_name + "): a script error during " +
+                   CBoxReport::LastErrorDuring() + "; its stored data is what the save wrote, and it is new, so "
+                   "there is no older data to keep");
+        return data;
+    }
+    g_log.Warn("object " + object.m_name + " (type " + object.m_type->m_name + "): a script error during " +
+               CBoxReport::LastErrorDuring() + "; it keeps the stored data it was loaded with (" +
+               std::to_string(object.m_stored.size()) + " bytes)");
+    return object.m_stored;
+}
+
+
 // JSON has no infinity or NaN (they would be written as null, which no
 // scene file may hold): a scene holding one is not saved.
 double finite(double v, const std::string &what)
@@ -265,7 +294,7 @@ std::string CSceneFile::Save(CScene &scene, std::vector<std::pair<std::string, s
         entry["translate"] = triple_json(object->m_translate, what + "translate");
         if (!object->m_texture.empty()) entry["texture"] = object->m_texture;
         if (object->m_declare) entry["declare"] = true;
-        const std::vector<uint8_t> data = scene.SaveObject(*object);
+        const std::vector<uint8_t> data = saved_data(scene, *object);
         entry["data"] = Encode(data);
         if (blocks) blocks->emplace_back(object->m_name, data);
         objects.push_back(std::move(entry));

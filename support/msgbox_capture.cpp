@@ -6,6 +6,7 @@
 
 namespace {
 thread_local CMessageBoxCapture *t_capture = nullptr;
+CMessageBoxCapture::Observer g_observer = nullptr;
 constexpr UINT_PTR READ_TIMER = 0x4D42;
 }
 
@@ -25,8 +26,10 @@ struct CaptureHooks {
             seen.text = buffer;
         }
         if (t_capture) {
+            const std::string prefix = g_observer ? g_observer(seen) : std::string();
             if (t_capture->m_echo)
-                std::fprintf(stderr, "[message box] %s: %s\n", seen.caption.c_str(), seen.text.c_str());
+                std::fprintf(stderr, "[message box] %s%s: %s\n", prefix.c_str(), seen.caption.c_str(),
+                             seen.text.c_str());
             t_capture->m_boxes.push_back(seen);
         }
         PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -55,6 +58,8 @@ CMessageBoxCapture::~CMessageBoxCapture()
 }
 
 CMessageBoxCapture *CMessageBoxCapture::Active() { return t_capture; }
+
+void CMessageBoxCapture::SetObserver(Observer observer) { g_observer = observer; }
 
 bool CMessageBoxCapture::IsMessageBox(void *handle)
 {

@@ -31,6 +31,11 @@ public:
     // unnamed label is none, so that it is left to whoever drives it.
     static bool IsMessageBox(void *window);
 
+    // Told of every box a capture catches, before it is echoed; what it
+    // returns goes before the caption in the echo (say, what was running).
+    using Observer = std::string (*)(const CapturedBox &box);
+    static void SetObserver(Observer observer);
+
 private:
     friend struct CaptureHooks;
     void *m_hook;

@@ -46,7 +46,7 @@ check "the export sits beside it" grep -q '^// phase 122 from the test plug-in$'
 check "the texture is declared as a material" \
   grep -qF '#declare Red = material { texture { pigment { color rgb <1,0.2,0.2> } } }' picture.pov
 check "both objects wear it as one" [ "$(grep -c '^  material { Red }$' picture.pov)" = 2 ]
-check "the message box was printed" has "$err" "[message box] TestBox says: printing TestBox1"
+check "the message box was printed with what was running" has "$err" "[message box] during fnPrint of TestBox1: TestBox says: printing TestBox1"
 check "and counted" has "$err" "plughost: 1 message box(es) were shown and closed"
 
 run views scene.json --png

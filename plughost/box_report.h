@@ -1,0 +1,32 @@
+// Message boxes in batch mode, told with what was running: each box caught
+// during a command is echoed as "[message box] during toPOV of Stairs001:
+// CAPTION: TEXT" (the script method, when Nightjar can name it, else the
+// host operation), and the script errors among them are counted, so that
+// the command can fail after one and a failed object can be told apart.
+#pragma once
+
+#include <string>
+
+struct CapturedBox;
+
+class CBoxReport {
+public:
+    // Reports the boxes of the command's life; not nested.
+    CBoxReport();
+    ~CBoxReport();
+    CBoxReport(const CBoxReport &) = delete;
+    CBoxReport &operator=(const CBoxReport &) = delete;
+
+    // Script errors so far in the command ("Lua error" boxes, and Nightjar's
+    // own "error" boxes); 0 outside a command.
+    static int ScriptErrors();
+    // The first script error's box text and what was running then.
+    static const std::string &FirstError();
+    static const std::string &FirstErrorDuring();
+    static const std::string &LastErrorDuring();
+    // "toPOV of Stairs001 (fnPrint)", "GetDLLInfo of nightjar.dll (the script
+    // Z:\...\mine.lua)" or "" when no plug-in call runs.
+    static std::string During();
+    // Whether a box is a script error.
+    static bool IsScriptError(const CapturedBox &box);
+};

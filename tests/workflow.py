@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""A script author's workflow through the assembled folder (dist/), with the
+scripts in a folder of the author's own (--scripts), as a user meets it: the
+usual mistakes made on purpose in copies of workflow/stairs.lua, and what
+plughost says about each.
+
+    workflow.py DIST
+
+Each case starts plughost once or twice: a wine start costs about a second.
+"""
+import base64
+import gzip
+import json
+import shutil
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from e2e import Checks, plughost, povray_parses, sections  # noqa: E402
+
+STAIRS = (Path(__file__).resolve().parent / "workflow" / "stairs.lua").read_text()
+
+
+def edited(*changes):
+    """The Stairs script with each (old, new) replaced once; the old text must be there."""
+    text = STAIRS
+    for old, new in changes:
+        assert old in text, old
+        text = text.replace(old, new, 1)
+    return text
+
+
+def folder(work, name, files):
+    """A scripts folder of the given files ({name: text or bytes})."""
+    scripts = work / name
+    shutil.rmtree(scripts, ignore_errors=True)
+    scripts.mkdir()
+    for file, content in files.items():
+        (scripts / file).write_bytes(content if isinstance(content, bytes) else content.encode())
+    return scripts
+
+
+# Scripts folder, code, lines the output holds (on standard output).
+CHECK_CASES = [
+    ("fine", {"stairs.lua": STAIRS}, 0,
+     ["stairs.lua: ran\n", '  class Stairs: object type "Stairs"  id 5354414952530001  names "Stairs%03d"\n',
+      "check: no problems\n"]),
+    ("typo", {"stairs.lua": edited(("function Stairs:toPOV", "function Stairs:toPov"))}, 1,
+     ["stairs.lua: ran\n",
+      "  class Stairs: no object type: it lacks toPOV (it has toPov: method names are case-sensitive)\n"]),
+    ("two-missing", {"stairs.lua": edited(("function Stairs:getInside", "function Stairs:inside"),
+                                          ("function Stairs:destroy()\nend\n", ""))}, 1,
+     ["  class Stairs: no object type: it lacks destroy, getInside\n"]),
+    ("unregistered", {"stairs.lua": edited(('registerClass(Stairs, "Stairs")', ""))}, 0,
+     ["stairs.lua: ran\n  (registered no class: registerClass forgotten?)\n", "0 object types\n"]),
+    ("run-time", {"a.lua": "registerClass({}, 'Early')\nlocal x = nil + 1\n", "stairs.lua": STAIRS}, 1,
+     ["a.lua: error\n    ", "a.lua:2: attempt to perform arithmetic on a nil value\n",
+      "  class Early: a class, no object type", "stairs.lua: ran\n"]),
+    ("syntax", {"stairs.lua": edited(("function Stairs:init()", "function Stairs:init("))}, 1,
+     ["stairs.lua: error\n", "(registered no class)\n"]),
+    ("pair", {"stairs.lua": STAIRS, "stairs.tamp": gzip.compress(STAIRS.encode())}, 1,
+     ["stairs.lua: ran\n", "stairs.tamp: ran\n", "stairs.lua and ", "stairs.tamp are the same script twice",
+      "share the identifier 5354414952530001"]),
+    ("shared-id", {"stairs.lua": STAIRS, "steps.lua": STAIRS.replace("Stairs", "Steps")}, 1,
+     ["warning: the types Stairs (", "stairs.lua) and Steps (", "steps.lua) share the identifier 5354414952530001"]),
+    ("malformed-id", {"stairs.lua": edited(('"5354414952530001"', '"53544149-5253"'))}, 1,
+     ['the identifier "53544149-5253" is not 16 hexadecimal digits; it was read as 53544149fb250300']),
+    ("no-id", {"stairs.lua": edited(('return "Stairs", "5354414952530001"', 'return "Stairs"'))}, 1,
+     ["getProperties gives no identifier, so it is all zeros"]),
+]
+
+
+def check_command(checks, dist, work):
+    for name, files, code, expected in CHECK_CASES:
+        scripts = folder(work, name, files)
+        status, out, err = plughost(dist, work, "check", "--scripts", str(scripts))
+        checks.check(f"check {name} exits {code}", status == code, out + err)
+        for line in expected:
+            checks.check(f"check {name} says {line!r}", line in out, out)
+    # Named scripts only: the folder's others are not read.
+    scripts = folder(work, "named", {"stairs.lua": STAIRS, "other.lua": "error('not read')"})
+    status, out, err = plughost(dist, work, "check", str(scripts / "stairs.lua"))
+    checks.check("check SCRIPT reads only that script", status == 0 and "1 script read" in out
+                 and "other.lua" not in out + err, out + err)
+
+
+def failing_export(checks, dist, work):
+    """An error in toPOV of one object: the command says which and fails, the
+    file still parses, the object is left out."""
+    scripts = folder(work, "export", {"stairs.lua": edited(
+        ("  pov:texture(self.texture)", "  if self.steps > 6 then error('too many steps') end\n"
+                                        "  pov:texture(self.texture)"))})
+    status, out, err = plughost(dist, work, "new", "ex.json", "Stairs", "Stairs", "--scripts", str(scripts),
+                                "--value", "Stairs002:6=9")
+    checks.check("new exits 0", status == 0, out + err)
+    status, out, err = plughost(dist, work, "export", "ex.json", "--scripts", str(scripts))
+    checks.check("export after a toPOV error exits 1", status == 1, out + err)
+    checks.check("the box says which method and object",
+                 "[message box] during toPOV of Stairs002 (fnPrint): Lua error: " in err, err)
+    checks.check("the command's error names the first script error",
+                 "plughost: error: 1 script error(s) during export, the first during toPOV of Stairs002" in err, err)
+    checks.check("export says the object was left out", "1 left out after a script error" in out, out)
+    pov = work / "ex.pov"
+    if checks.check("the export was written", pov.is_file()):
+        ok, complaints = povray_parses(pov)
+        checks.check("POV-Ray parses it", ok, complaints)
+        text = sections(pov.read_text())
+        checks.check("Stairs001 is written whole", text.get("Stairs001", "").count("box {") == 5, str(text))
+        checks.check("Stairs002 is left out", "Stairs002: left out" in pov.read_text(), pov.read_text())
+    status, out, err = plughost(dist, work, "export", "ex.json", "--scripts", str(scripts), "--keep-going")
+    checks.check("--keep-going exits 0 all the same", status == 0 and "[message box]" in err, out + err)
+
+
+def stored(path):
+    return {o["name"]: o.get("data", "") for o in json.loads(path.read_text())["objects"]}
+
+
+def failing_save(checks, dist, work):
+    """An error in save: the object keeps the data it was loaded with."""
+    good = folder(work, "save-good", {"stairs.lua": STAIRS})
+    bad = folder(work, "save-bad", {"stairs.lua": edited(
+        ("  stream:writeDouble(self.width)", "  if self.width > 5 then error('too wide') end\n"
+                                             "  stream:writeDouble(self.width)"))})
+    status, out, err = plughost(dist, work, "new", "sv.json", "Stairs", "Stairs", "--scripts", str(good))
+    checks.check("new exits 0", status == 0, out + err)
+    before = stored(work / "sv.json")
+    status, out, err = plughost(dist, work, "save", "sv.json", "-o", "sv2.json", "--scripts", str(bad),
+                                "--value", "Stairs002:7=6")
+    checks.check("save after a save error exits 1", status == 1, out + err)
+    checks.check("the box says which method and object", "during save of Stairs002" in err, err)
+    checks.check("the warning says the old data is kept",
+                 "object Stairs002 (type Stairs): a script error during save of Stairs002" in err
+                 and "it keeps the stored data it was loaded with" in err, err)
+    after = stored(work / "sv2.json") if (work / "sv2.json").is_file() else {}
+    checks.check("both objects keep their data", after == before, f"{before}\n{after}")
+
+
+def main():
+    dist = Path(sys.argv[1]).resolve()
+    checks = Checks()
+    with tempfile.TemporaryDirectory() as work:
+        work = Path(work)
+        check_command(checks, dist, work)
+        failing_export(checks, dist, work)
+        failing_save(checks, dist, work)
+    checks.finish()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    main()
