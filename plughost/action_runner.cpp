@@ -9,6 +9,7 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "current.h"
 #include "files.h"
@@ -351,7 +352,15 @@ void CActionRunner::Appeared(HWND window)
     m_out << "  dialog " << level.m_number << " \"" << level.m_caption << "\" opened";
     if (!m_shot.empty()) {
         m_pictures.emplace_back(DialogShot(level.m_number, ""), CWindowPicture::Take(window, true));
-        m_out << " (picture: " << m_pictures.back().first << ")";
+        m_out << " (picture: " << m_pictures.back().first;
+        // And as the user sees it: over the window it was opened from.
+        const HWND owner = GetWindow(window, GW_OWNER);
+        CWindowPicture screen = CWindowPicture::TakeScreen(window, owner ? GetAncestor(owner, GA_ROOT) : nullptr);
+        if (!screen.Empty()) {
+            m_pictures.emplace_back(DialogShot(level.m_number, ".screen"), std::move(screen));
+            m_out << "; over its window: " << m_pictures.back().first;
+        }
+        m_out << ")";
     }
     m_out << "\n";
     ListControls(window, nullptr, m_out, "    ");

@@ -29,8 +29,9 @@ class CScene;
 class CActionRunner {
 public:
     // shot: the picture file of the panel (FILE.png); the dialogs that open go
-    // beside it as FILE.dialog1.png (as it opened) and FILE.dialog1.end.png
-    // (before it closed). Empty: no pictures.
+    // beside it as FILE.dialog1.png (as it opened), FILE.dialog1.screen.png
+    // (the screen then: the dialog over the window it came from) and
+    // FILE.dialog1.end.png (before it closed). Empty: no pictures.
     CActionRunner(CPanelHost &host, CScene &scene, std::ostream &out, const std::string &shot);
     ~CActionRunner();
     CActionRunner(const CActionRunner &) = delete;

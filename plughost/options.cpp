@@ -42,7 +42,8 @@ const char *const PLUGHOST_USAGE =
     "  --count N               new: N objects of each type (1 to 100000), laid out in a grid\n"
     "  --stats                 at the end, how often each host service was called\n"
     "  --shot FILE.png         panel, edit: a picture of the panel after the actions; each dialog that\n"
-    "                          opened beside it (FILE.dialog1.png as it opened, .dialog1.end.png)\n"
+    "                          opened beside it (FILE.dialog1.png as it opened, .dialog1.screen.png\n"
+    "                          over the window it came from, .dialog1.end.png before it closed)\n"
     "  -o FILE                 where the command writes\n"
     "  --help, -h              this text (also: plughost help)\n";
 

@@ -16,6 +16,9 @@ public:
     // The window as it looks now: its client area, or with whole the window
     // with its frame. An empty picture when the window cannot be read.
     static CWindowPicture Take(HWND window, bool whole);
+    // What the screen shows where top and the window under it are: top over
+    // it, as the user sees them (the part on the screen). under may be null.
+    static CWindowPicture TakeScreen(HWND top, HWND under);
 
     bool Empty() const { return m_width <= 0 || m_height <= 0; }
     int Width() const { return m_width; }

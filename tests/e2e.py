@@ -150,18 +150,6 @@ def png_pixels(path):
     return width, height, rows
 
 
-def png_write(path, rows):
-    """Writes rows of (r, g, b) as an 8-bit RGB PNG."""
-    width, height = len(rows[0]), len(rows)
-    raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                           + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
 def well_formed(path):
     try:
         xml.dom.minidom.parse(str(path))
@@ -556,19 +544,15 @@ def panels(dist):
                 checks.check(f"the panel of {name} shows {line.split(None, 1)[1]}", f"  {line}\n" in out, out)
             info = png_info(shot) if shot.is_file() else None
             checks.check(f"the picture of {name}'s panel is one", info is not None and info[2] > 16, f"{info}")
-        opened = pictures / "panel-ring.dialog1.png"
-        if checks.check("the picker's picture is written", opened.is_file()):
-            # The picker over the panel it was opened from, as the screen shows them.
-            _, _, panel = png_pixels(pictures / "panel-ring.png")
-            _, _, picker = png_pixels(opened)
-            dx, dy = 60, 24
-            width, height = max(len(panel[0]), dx + len(picker[0])), max(len(panel), dy + len(picker))
-            rows = [[(128, 128, 128)] * width for _ in range(height)]
-            for y, row in enumerate(panel):
-                rows[y][:len(row)] = row
-            for y, row in enumerate(picker):
-                rows[dy + y][dx:dx + len(row)] = row
-            png_write(pictures / "panel-ring-picker.png", rows)
+        # The picker as it opened, and over the panel's window as the screen
+        # showed them (the window reaches out beside the picker).
+        opened, screen = pictures / "panel-ring.dialog1.png", pictures / "panel-ring.dialog1.screen.png"
+        if checks.check("both pictures of the picker are written", opened.is_file() and screen.is_file()):
+            picker_w, picker_h, _ = png_pixels(opened)
+            screen_w, screen_h, _ = png_pixels(screen)
+            checks.check("the picture over the panel holds more than the picker",
+                         screen_w >= picker_w and screen_h >= picker_h and screen_w * screen_h > picker_w * picker_h,
+                         f"{picker_w}x{picker_h} in {screen_w}x{screen_h}")
 
         actions = [word for name, words, _, _ in PANEL_CHANGES
                    for word in ([] if name == PANEL_CHANGES[0][0] else [f"object:{name}"]) + words]

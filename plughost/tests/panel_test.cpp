@@ -120,7 +120,8 @@ TEST(Panel, PanelObjectIsCreatedOnceAttachedToTheShownObjectAndFreed)
 TEST(Panel, ActsInsideNestedModalDialogsAndPicturesEachOne)
 {
     const std::string shot = ScratchFile("pick.png");
-    const char *const pictures[] = {"pick.png", "pick.dialog1.png", "pick.dialog1.end.png", "pick.dialog2.png",
+    const char *const pictures[] = {"pick.png",         "pick.dialog1.png",        "pick.dialog1.screen.png",
+                                    "pick.dialog1.end.png", "pick.dialog2.png",    "pick.dialog2.screen.png",
                                     "pick.dialog2.end.png"};
     for (const char *picture : pictures) RemoveFile(ScratchFile(picture));
     const CCommandResult result =
@@ -192,7 +193,7 @@ TEST(Panel, BadInputGetsAClearMessageExitCode2AndWritesNothing)
     EXPECT_NE(PluginLog().find("picker cancel\n"), std::string::npos) << PluginLog();
 }
 
-TEST(WindowPicture, HoldsThePixelsTheWindowShows)
+TEST(WindowPicture, HoldsThePixelsTheWindowOrTheScreenShows)
 {
     // A red window with a green child, painted by the system from their brushes.
     const auto colour_class = [](const char *name, COLORREF colour) {
@@ -217,8 +218,23 @@ TEST(WindowPicture, HoldsThePixelsTheWindowShows)
     const std::string path = ScratchFile("picture.png");
     picture.Write(path);
     EXPECT_TRUE(is_png(path));
+
+    // A blue window over part of it: the screen shows both, the blue one on top.
+    colour_class("picture test blue", RGB(0, 0, 255));
+    HWND over = CreateWindowExA(WS_EX_TOPMOST, "picture test blue", "", WS_POPUP | WS_VISIBLE, 90, 70, 40, 40, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(over, nullptr);
+    const CWindowPicture screen = CWindowPicture::TakeScreen(over, window);
+    ASSERT_EQ(screen.Width(), 80);   // from x 50 to 130
+    ASSERT_EQ(screen.Height(), 60);  // from y 50 to 110
+    EXPECT_EQ(screen.Pixel(15, 15), 0x00FF00u);  // the child of the window under
+    EXPECT_EQ(screen.Pixel(5, 5), 0xFF0000u);
+    EXPECT_EQ(screen.Pixel(50, 30), 0x0000FFu);  // where the two overlap
+    EXPECT_EQ(screen.Pixel(70, 50), 0x0000FFu);
+    DestroyWindow(over);
     DestroyWindow(window);
     EXPECT_TRUE(CWindowPicture::Take(window, false).Empty());
+    EXPECT_TRUE(CWindowPicture::TakeScreen(window, nullptr).Empty());
 }
 
 TEST(Edit, ActionsInTheEditorWindowReachTheObjectAndTheWholeWindowIsPictured)
