@@ -23,7 +23,6 @@
 
 #include <windows.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -217,16 +216,6 @@ static double SIO_number(lua_State *L, int index)
     return v;
 }
 
-// Truncation toward zero into the signed 32-bit range; values beyond it are
-// clamped to its ends and NaN gives 0, so that every number has a defined result.
-static int32_t SIO_int32(double v)
-{
-    if (std::isnan(v)) return 0;
-    if (v <= INT32_MIN) return INT32_MIN;
-    if (v >= INT32_MAX) return INT32_MAX;
-    return static_cast<int32_t>(v);
-}
-
 // Only nil (or false) is stored as false; so is a call without an argument.
 template <bool Counting>
 static int SIO_lua_write_boolean(lua_State *L)
@@ -241,7 +230,7 @@ template <bool Counting>
 static int SIO_lua_write_byte(lua_State *L)
 {
     const SIO_Sink<Counting> out(L, "writeByte");
-    const uint8_t b = static_cast<uint8_t>(SIO_int32(SIO_number(L, 2)));
+    const uint8_t b = static_cast<uint8_t>(LUA_to_int32(SIO_number(L, 2)));
     out.Put(L, &b, 1);
     return 0;
 }
@@ -250,7 +239,7 @@ template <bool Counting>
 static int SIO_lua_write_int(lua_State *L)
 {
     const SIO_Sink<Counting> out(L, "writeInt");
-    const int32_t v = SIO_int32(SIO_number(L, 2));
+    const int32_t v = LUA_to_int32(SIO_number(L, 2));
     out.Put(L, &v, 4);
     return 0;
 }

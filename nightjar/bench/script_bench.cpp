@@ -1,10 +1,13 @@
 // Figures for the two paths a script's drawing and export spend their time
 // in: one Wireframe:line segment (host callback included) and one Pov:write
 // piece, each against a bare call of a native function that takes the same
-// arguments and does nothing. Prints figures; asserts nothing.
+// arguments and does nothing; then a whole object, the Terrain example at
+// its largest grid, redrawn and exported, against as many bare calls as it
+// makes line and write calls. Prints figures; asserts nothing.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "class.h"
@@ -13,12 +16,19 @@
 #include "nightjar.h"
 #include "script_classes.h"
 
+#include "terrain_script.h"
+
 namespace {
 
 volatile long g_hostCalls;
+volatile long g_lineEnds;  // Pov:write calls: each ends its line with one "\n" piece
 
 void __stdcall CountSegment(HostId, const double *) { g_hostCalls = g_hostCalls + 1; }
-void __stdcall CountPiece(HostId, const char *) { g_hostCalls = g_hostCalls + 1; }
+void __stdcall CountPiece(HostId, const char *text)
+{
+    g_hostCalls = g_hostCalls + 1;
+    if (text[0] == '\n' && text[1] == 0) g_lineEnds = g_lineEnds + 1;
+}
 
 int Bare(lua_State *) { return 0; }
 
@@ -73,6 +83,71 @@ void Compare(const char *what, const char *method, const char *arguments, int pi
                 real / bare);
 }
 
+// Seconds one call of the object's method takes with the bound instance as
+// its argument, the best of seven runs.
+double PerOperation(int object, const char *method, const CLS_Bound &auxiliary)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    double best = 1e300;
+    for (int run = 0; run < 7; run++) {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        CLS_push(auxiliary.Ref());
+        if (CLS_call_method(object, method, 1, 0) != 0) return 0;
+        QueryPerformanceCounter(&end);
+        const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+        if (seconds < best) best = seconds;
+    }
+    return best;
+}
+
+// One whole operation of the object against calls native calls of the bare
+// function with the arguments a typical one of them has.
+void CompareWhole(const char *what, double seconds, long calls, const char *arguments)
+{
+    const double bare = PerCall(std::string("o:bare(") + arguments + ")", 100000) * static_cast<double>(calls);
+    std::printf("%-34s %8.2f ms   %6ld bare calls %6.2f ms   ratio %.2f\n", what, seconds * 1e3, calls,
+                bare * 1e3, seconds / bare);
+}
+
+// The Terrain example with the largest grid its panel allows, redrawn and
+// exported as the host would ask (the bridge's own work around the script
+// call aside).
+void WholeTerrain()
+{
+    if (LUA_run_buffer(terrain_script, sizeof terrain_script - 1, "=terrain.lua") != 0) return;
+    ClassEntry *entry = CLS_get_class("Terrain");
+    if (!entry) return;
+    const int terrain = CLS_instantiate(entry);
+    {
+        LUA_Block block;
+        const char *setup = "local t = ... t.cells = 64 "
+                            "t.xforms = {scale = {x = 1, y = 1, z = 1}, rotate = {x = 0, y = 0, z = 0}, "
+                            "translate = {x = 0, y = 0, z = 0}}";
+        luaL_loadbuffer(LUA_state, setup, std::strlen(setup), "=bench");
+        CLS_push(terrain);
+        LUA_call(1, 0);
+    }
+    {
+        const CLS_Bound wireframe = WRF_wireframe(CountSegment, nullptr);
+        Bind(wireframe.Ref());
+        const long before = g_hostCalls;
+        const double seconds = PerOperation(terrain, "wireframe", wireframe);
+        CompareWhole("Terrain 64x64, one redraw", seconds, (g_hostCalls - before) / 7, "0, 0.5, 1, 2, 3.25, 4");
+    }
+    {
+        const CLS_Bound pov = POV_pov(CountPiece, nullptr);
+        Bind(pov.Ref());
+        const long before = g_lineEnds;
+        const double seconds = PerOperation(terrain, "toPOV", pov);
+        CompareWhole("Terrain 64x64, one export", seconds, (g_lineEnds - before) / 7,
+                     "'triangle { <', 0.5, ',', 0.25, ',', 0.125, '>,<', 0.5, ',', 0.25, ',', 0.125, "
+                     "'>,<', 0.5, ',', 0.25, ',', 0.125, '> }'");
+    }
+    CLS_destroy(terrain);
+}
+
 }  // namespace
 
 int main()
@@ -96,6 +171,8 @@ int main()
     Compare("Pov:write, per number piece", "write", "1, 0.5, 2.25, -3, 4, 1e-3, 7, 100", 8, n / 4);
     Compare("Pov:write, one piece and line end", "write", "'sphere'", 1, n);
     }
+
+    WholeTerrain();
 
     std::printf("host calls made: %ld\n", g_hostCalls);
     return boxes.Boxes().empty() ? 0 : 1;
