@@ -2,7 +2,7 @@
 // the Lua stack. Wireframe:line and Pov:write run for every segment and every
 // piece of text of a redraw or an export, and there the Lua API's checks on
 // each access are a large part of their cost. These give the same answers as
-// lua_type, lua_tonumber and lua_tostring for a number or a string argument;
+// lua_gettop, lua_type, lua_tonumber and lua_tostring for a number or a string argument;
 // anything else goes the API's way.
 #pragma once
 
@@ -11,6 +11,12 @@
 
 #include "lobject.h"
 #include "lstate.h"
+
+// lua_gettop(L): the number of arguments of the running native.
+inline int CLS_argument_count(lua_State *L)
+{
+    return static_cast<int>(L->top - L->base);
+}
 
 // Argument index (1 to lua_gettop(L)) of the running native.
 inline const TValue *CLS_argument(lua_State *L, int index)
@@ -27,12 +33,6 @@ inline bool CLS_number_argument(lua_State *L, int index, double *out)
     return true;
 }
 
-// The text of the string at argument index, or null when it is no string.
-inline const char *CLS_string_argument(lua_State *L, int index)
-{
-    const TValue *value = CLS_argument(L, index);
-    return ttisstring(value) ? svalue(value) : nullptr;
-}
 
 // The binding found last by CLS_bound_callback (null instance when none):
 // the operation in progress, looked at first. Closing a binding clears it.

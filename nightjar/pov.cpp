@@ -9,6 +9,9 @@
 #include "classes/pov.h"
 #include "number_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 const CLS_BoundKind POV_kind = {"Pov", "output", "fileID"};
 
 static_assert(NUMBER_TEXT_SIZE <= LUAI_MAXNUMBER2STR, "a number's text fits Lua's own buffer for it");
@@ -17,20 +20,32 @@ static_assert(NUMBER_TEXT_SIZE <= LUAI_MAXNUMBER2STR, "a number's text fits Lua'
 // output call, with no separator; a last call ends the line.
 static int POV_lua_write(lua_State *L)
 {
-    HostId fileID;
-    const auto output = reinterpret_cast<OutputFn>(CLS_fast_bound_callback(L, POV_kind, "write", &fileID));
-    const int top = lua_gettop(L);
+    HostId id;
+    const auto output = reinterpret_cast<OutputFn>(CLS_fast_bound_callback(L, POV_kind, "write", &id));
+    const HostId fileID = id;
+    const int count = CLS_argument_count(L);
     char number[NUMBER_TEXT_SIZE];
-    for (int i = 2; i <= top; i++) {
-        // Strings and numbers, the usual pieces, quickly; the rest by the reading rules.
-        const char *text = CLS_string_argument(L, i);
-        double v;
-        if (!text && CLS_number_argument(L, i, &v)) {
-            number_to_text(number, v);
+    // The arguments are walked by address: the host's output does not touch
+    // the Lua stack, and after a conversion that may (the reading rules) the
+    // addresses are taken again.
+    const TValue *end = L->base + count;
+    for (const TValue *value = L->base + 1; value < end; value++) {
+        // Strings and numbers, the usual pieces, quickly (a number from its
+        // bytes); the rest by the reading rules.
+        const char *text;
+        if (ttisstring(value)) {
+            text = svalue(value);
+        } else if (ttisnumber(value)) {
+            uint64_t bits;
+            std::memcpy(&bits, &nvalue(value), sizeof bits);
+            number_bits_to_text(number, bits);
             text = number;
-        } else if (!text) {
-            text = LUA_get_text(L, i);
-            if (!text) luaL_typerror(L, i, "string");
+        } else {
+            const int index = static_cast<int>(value - L->base) + 1;
+            text = LUA_get_text(L, index);
+            if (!text) luaL_typerror(L, index, "string");
+            value = L->base + (index - 1);
+            end = L->base + count;
         }
         output(fileID, text);
     }

@@ -19,11 +19,12 @@ static const double WRF_defaults[6] = {-1, -1, -1, 1, 1, 1};
 const CLS_BoundKind WRF_kind = {"Wireframe", "addVertexEdge", "objectID"};
 
 // A coordinate that is given must be a number (or numeric text, or true);
-// anything else, nil included, is the standard argument error.
-static double WRF_coordinate(lua_State *L, int index)
+// anything else, nil included, is the standard argument error. A number is
+// taken in line; this is the rest.
+static double WRF_other_coordinate(lua_State *L, int index)
 {
     double v = 0;
-    if (!CLS_number_argument(L, index, &v) && !LUA_get_number(L, index, &v)) luaL_typerror(L, index, "number");
+    if (!LUA_get_number(L, index, &v)) luaL_typerror(L, index, "number");
     return v;
 }
 
@@ -32,8 +33,11 @@ static int WRF_lua_line(lua_State *L)
 {
     HostId objectID;
     const auto addVertexEdge = reinterpret_cast<AddVertexEdgeFn>(CLS_fast_bound_callback(L, WRF_kind, "line", &objectID));
-    const int given = lua_gettop(L) - 1;
-    for (int k = 0; k < 6; k++) WRF_line[k] = k < given ? WRF_coordinate(L, k + 2) : WRF_defaults[k];
+    const int given = CLS_argument_count(L) - 1;
+    for (int k = 0; k < 6; k++) {
+        if (k >= given) WRF_line[k] = WRF_defaults[k];
+        else if (!CLS_number_argument(L, k + 2, &WRF_line[k])) WRF_line[k] = WRF_other_coordinate(L, k + 2);
+    }
     addVertexEdge(objectID, WRF_line);
     return 0;
 }

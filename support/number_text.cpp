@@ -128,13 +128,15 @@ const char g_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The eight decimal digits of v (below 10^8), leading zeros included.
-void eight_digits(char *out, uint32_t v)
+// The eight decimal digits of v (below 10^8), leading zeros included: two
+// halves of four digits, worked out side by side.
+inline void eight_digits(char *out, uint32_t v)
 {
-    for (int k = 6; k >= 0; k -= 2) {
-        std::memcpy(out + k, g_pairs + 2 * (v % 100), 2);
-        v /= 100;
-    }
+    const uint32_t high = v / 10000, low = v % 10000;
+    std::memcpy(out, g_pairs + 2 * (high / 100), 2);
+    std::memcpy(out + 2, g_pairs + 2 * (high % 100), 2);
+    std::memcpy(out + 4, g_pairs + 2 * (low / 100), 2);
+    std::memcpy(out + 6, g_pairs + 2 * (low % 100), 2);
 }
 
 // v / 10^8 and v % 10^8 for v below 10^16: one 64-by-32-bit division, since
@@ -162,79 +164,6 @@ void sixteen_digits(char *out, uint64_t v)
 constexpr uint64_t TEN_15 = 1000000000000000ull;
 constexpr uint64_t TEN_16 = 10000000000000000ull;
 
-// The digits of v without leading zeros, written backwards from end.
-char *small_integer(char *end, uint32_t v)
-{
-    while (v >= 100) {
-        end -= 2;
-        std::memcpy(end, g_pairs + 2 * (v % 100), 2);
-        v /= 100;
-    }
-    if (v >= 10) {
-        end -= 2;
-        std::memcpy(end, g_pairs + 2 * v, 2);
-    } else {
-        *--end = static_cast<char>('0' + v);
-    }
-    return end;
-}
-
-// The integer v (below 10^16) without leading zeros.
-char *write_integer(char *out, uint64_t v)
-{
-    char digits[16];
-    char *first;
-    if (v >> 32 == 0) {
-        first = small_integer(digits + 16, static_cast<uint32_t>(v));
-    } else {
-        uint32_t high, low;
-        split_eight(v, &high, &low);
-        eight_digits(digits + 8, low);
-        first = small_integer(digits + 8, high);
-    }
-    const int length = static_cast<int>(digits + 16 - first);
-    std::memcpy(out, first, length);
-    return out + length;
-}
-
-// "%.16g" of the 16 digits of n (10^15 <= n < 10^16) times 10^(e - 15).
-char *write_digits(char *out, uint64_t n, int e)
-{
-    char d[16];
-    sixteen_digits(d, n);
-    int count = 16;
-    while (d[count - 1] == '0') count--;
-    if (e < -4 || e >= 16) {
-        *out++ = d[0];
-        if (count > 1) {
-            *out++ = '.';
-            std::memcpy(out, d + 1, count - 1);
-            out += count - 1;
-        }
-        *out++ = 'e';
-        *out++ = e < 0 ? '-' : '+';
-        const int a = e < 0 ? -e : e;
-        if (a >= 100) *out++ = static_cast<char>('0' + a / 100);
-        std::memcpy(out, g_pairs + 2 * (a % 100), 2);
-        return out + 2;
-    }
-    if (e >= 0) {
-        std::memcpy(out, d, e + 1);
-        out += e + 1;
-        if (count > e + 1) {
-            *out++ = '.';
-            std::memcpy(out, d + e + 1, count - e - 1);
-            out += count - e - 1;
-        }
-        return out;
-    }
-    *out++ = '0';
-    *out++ = '.';
-    for (int k = -1; k > e; k--) *out++ = '0';
-    std::memcpy(out, d, count);
-    return out + count;
-}
-
 // Powers of five and ten, and how large an odd number may be so that odd
 // * 5^j still has at most 16 digits.
 constexpr int MAX_FIVE = 22;
@@ -257,55 +186,134 @@ constexpr const uint64_t *g_powers_of_five = g_small.five;
 constexpr const uint64_t *g_fits_five = g_small.fits;
 constexpr const uint64_t *g_powers_of_ten = g_small.ten;
 
-int printf_text(char *text, double value)
+// The trailing zero bits of v (not 0), without the library call that
+// __builtin_ctzll becomes on a 32-bit target.
+inline int trailing_zeros(uint64_t v)
 {
+    const uint32_t low = static_cast<uint32_t>(v);
+    return low ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(v >> 32));
+}
+
+// How many decimal digits v (at least 1) has: bits * log10(2), and one
+// more when v reaches the next power of ten.
+inline int digit_count(uint64_t v)
+{
+    const int t = ((64 - __builtin_clzll(v | 1)) * 1233) >> 12;
+    return t + (v >= g_powers_of_ten[t]);
+}
+
+// The digits of v without leading zeros, written backwards to end at end.
+inline void write_backwards(char *end, uint32_t v)
+{
+    while (v >= 100) {
+        end -= 2;
+        std::memcpy(end, g_pairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) std::memcpy(end - 2, g_pairs + 2 * v, 2);
+    else end[-1] = static_cast<char>('0' + v);
+}
+
+// The integer v (1 <= v < 10^16) without leading zeros.
+char *write_integer(char *out, uint64_t v)
+{
+    if (v >> 32 == 0) {
+        const int n = digit_count(v);
+        write_backwards(out + n, static_cast<uint32_t>(v));
+        return out + n;
+    }
+    uint32_t high, low;
+    split_eight(v, &high, &low);  // high is not 0: v >= 2^32
+    const int n = digit_count(high);
+    write_backwards(out + n, high);
+    eight_digits(out + n, low);
+    return out + n + 8;
+}
+
+// "%.16g" of exact / 10^j, a number of digits (at most 10) digits whose
+// last is not 0 (exact is odd * 5^j), printed without an exponent
+// (digits - 1 - j >= -4): all its digits, the point before the last j.
+char *write_fraction(char *out, uint32_t exact, int digits, int j)
+{
+    char t[32];
+    std::memset(t, '0', sizeof t);
+    write_backwards(t + 16, exact);  // t[0, 16): zeros, then the digits
+    if (j >= digits) {
+        // 0.000ddd: at most three zeros after the point.
+        std::memcpy(out, "0.", 2);
+        std::memcpy(out + 2, t + 16 - j, 16);
+        return out + 2 + j;
+    }
+    const int whole = digits - j;
+    std::memcpy(out, t + 16 - digits, 16);
+    out[whole] = '.';
+    std::memcpy(out + whole + 1, t + 16 - j, 16);
+    return out + digits + 1;
+}
+
+// "%.16g" of the 16 digits of n (10^15 <= n < 10^16) times 10^(e - 15).
+// Digits are moved in blocks of fixed length (a few register moves, no
+// library call): the text buffer's NUMBER_TEXT_SIZE bytes leave room for
+// the bytes a block writes beyond the text's end.
+char *write_digits(char *out, uint64_t n, int e)
+{
+    char d[32];
+    sixteen_digits(d, n);
+    std::memset(d + 16, '0', 16);
+    // The digits without the trailing zeros, found four at a time: in each
+    // little-endian word the last digit is the highest byte. d[0] is not 0.
+    int count = 0;
+    for (int k = 3; k >= 0; k--) {
+        uint32_t word;
+        std::memcpy(&word, d + 4 * k, 4);
+        const uint32_t x = word ^ 0x30303030u;
+        if (x) {
+            count = 4 * k + 4 - (__builtin_clz(x) >> 3);
+            break;
+        }
+    }
+    if (e < -4 || e >= 16) {
+        out[0] = d[0];
+        if (count > 1) {
+            out[1] = '.';
+            std::memcpy(out + 2, d + 1, 15);
+            out += count + 1;
+        } else {
+            out += 1;
+        }
+        *out++ = 'e';
+        *out++ = e < 0 ? '-' : '+';
+        const int a = e < 0 ? -e : e;
+        if (a >= 100) *out++ = static_cast<char>('0' + a / 100);
+        std::memcpy(out, g_pairs + 2 * (a % 100), 2);
+        return out + 2;
+    }
+    if (e >= 0) {
+        std::memcpy(out, d, 16);
+        if (count <= e + 1) return out + e + 1;
+        // At most 15 - e digits after the point: the block ends at out + 31.
+        out[e + 1] = '.';
+        std::memcpy(out + e + 2, d + e + 1, 15);
+        return out + count + 1;
+    }
+    // 0.000ddd: the digits overwrite the zeros the point does not need.
+    std::memcpy(out, "0.000", 5);
+    std::memcpy(out + 1 - e, d, 16);
+    return out + 1 - e + count;
+}
+
+int printf_text(char *text, uint64_t bits)
+{
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
     return std::snprintf(text, NUMBER_TEXT_SIZE, "%.16g", value);
 }
 
-}  // namespace
-
-int number_to_text(char *text, double value)
+// The text of m * 2^q (m not 0) from its 16 significant digits, worked out
+// with the table's powers of ten; null when the rounding is in doubt (printf
+// decides). Kept out of number_to_text, so that its short paths stay short.
+__attribute__((noinline)) char *write_general(char *out, uint64_t m, int q)
 {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    uint64_t m = bits & ((1ull << 52) - 1);
-    if (biased == 0x7FF) return printf_text(text, value);  // infinities and NaN keep printf's texts
-    char *out = text;
-    if (bits >> 63) *out++ = '-';
-    if (biased == 0 && m == 0) {
-        *out++ = '0';
-        *out = 0;
-        return static_cast<int>(out - text);
-    }
-    int q;  // value = m * 2^q
-    if (biased) {
-        m |= 1ull << 52;
-        q = biased - 1075;
-    } else {
-        q = -1074;
-    }
-    // Whole numbers below 10^16 are their own digits.
-    if (q <= 0 && q > -53 && (m & ((1ull << -q) - 1)) == 0) {
-        out = write_integer(out, m >> -q);
-        *out = 0;
-        return static_cast<int>(out - text);
-    }
-    // Binary fractions of few digits (0.5, 2.25, 0.375) are exactly odd * 5^j
-    // / 10^j: their own digits, when there are at most 16 of them.
-    if (q < 0) {
-        const int zeros = __builtin_ctzll(m);
-        const uint64_t odd = m >> zeros;
-        const int j = -(q + zeros);
-        if (j <= MAX_FIVE && odd < g_fits_five[j]) {
-            const uint64_t exact = odd * g_powers_of_five[j];
-            int digits = 1;
-            while (digits < 16 && exact >= g_powers_of_ten[digits]) digits++;
-            out = write_digits(out, exact * g_powers_of_ten[16 - digits], digits - 1 - j);
-            *out = 0;
-            return static_cast<int>(out - text);
-        }
-    }
     // value = m * 2^q with m's top bit at 63: log2(value) lies in [q + 63, q + 64).
     const int shift = __builtin_clzll(m);
     m <<= shift;
@@ -346,9 +354,67 @@ int number_to_text(char *text, double value)
             n = TEN_15;
             e++;
         }
-        out = write_digits(out, n, e);
+        return write_digits(out, n, e);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int number_to_text(char *text, double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return number_bits_to_text(text, bits);
+}
+
+int number_bits_to_text(char *text, uint64_t bits)
+{
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    uint64_t m = bits & ((1ull << 52) - 1);
+    if (biased == 0x7FF) return printf_text(text, bits);  // infinities and NaN keep printf's texts
+    char *out = text;
+    if (bits >> 63) *out++ = '-';
+    if (biased == 0 && m == 0) {
+        *out++ = '0';
         *out = 0;
         return static_cast<int>(out - text);
     }
-    return printf_text(text, value);
+    int q;  // value = m * 2^q
+    if (biased) {
+        m |= 1ull << 52;
+        q = biased - 1075;
+    } else {
+        q = -1074;
+    }
+    // Whole numbers below 10^16 are their own digits.
+    if (q <= 0 && q > -53 && (m & ((1ull << -q) - 1)) == 0) {
+        out = write_integer(out, m >> -q);
+        *out = 0;
+        return static_cast<int>(out - text);
+    }
+    // Binary fractions of few digits (0.5, 2.25, 0.375) are exactly odd * 5^j
+    // / 10^j: their own digits, when there are at most 16 of them.
+    if (q < 0) {
+        const int zeros = trailing_zeros(m);
+        const uint64_t odd = m >> zeros;
+        const int j = -(q + zeros);
+        if (j <= MAX_FIVE && odd < g_fits_five[j]) {
+            const uint64_t exact = odd * g_powers_of_five[j];
+            const int digits = digit_count(exact);
+            const int e = digits - 1 - j;
+            if (exact >> 32 == 0 && e >= -4) {
+                out = write_fraction(out, static_cast<uint32_t>(exact), digits, j);
+            } else {
+                out = write_digits(out, exact * g_powers_of_ten[16 - digits], e);
+            }
+            *out = 0;
+            return static_cast<int>(out - text);
+        }
+    }
+    if (char *end = write_general(out, m, q)) {
+        *end = 0;
+        return static_cast<int>(end - text);
+    }
+    return printf_text(text, bits);
 }

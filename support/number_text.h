@@ -5,9 +5,15 @@
 // that a script's numbers and the export's agree.
 #pragma once
 
+#include <stdint.h>
+
 // Room for the longest text ("-1.234567890123456e-308") and its terminator.
 constexpr int NUMBER_TEXT_SIZE = 32;
 
 // Writes the text of value and a terminating zero into text, which holds at
-// least NUMBER_TEXT_SIZE bytes; returns the length of the text.
+// least NUMBER_TEXT_SIZE bytes (any of which it may use as scratch); returns
+// the length of the text.
 int number_to_text(char *text, double value);
+// The same for the double whose eight bytes are bits: no floating-point
+// register on the way (the caller copies a stored number's bytes).
+int number_bits_to_text(char *text, uint64_t bits);

@@ -21,10 +21,12 @@
 namespace {
 
 volatile long g_hostCalls;
-volatile long g_lineEnds;  // Pov:write calls: each ends its line with one "\n" piece
+volatile long g_lineEnds;
 
 void __stdcall CountSegment(HostId, const double *) { g_hostCalls = g_hostCalls + 1; }
-void __stdcall CountPiece(HostId, const char *text)
+void __stdcall CountPiece(HostId, const char *) { g_hostCalls = g_hostCalls + 1; }
+// Also counts the Pov:write calls: each ends its line with one "\n" piece.
+void __stdcall CountLine(HostId, const char *text)
 {
     g_hostCalls = g_hostCalls + 1;
     if (text[0] == '\n' && text[1] == 0) g_lineEnds = g_lineEnds + 1;
@@ -74,13 +76,15 @@ void Bind(int ref)
     lua_setglobal(L, "o");
 }
 
-// Prints the method's figure beside the bare call's with the same arguments.
-void Compare(const char *what, const char *method, const char *arguments, int pieces, int n)
+// Prints the method's figure beside the bare call's with the same arguments;
+// returns the method's seconds per piece.
+double Compare(const char *what, const char *method, const char *arguments, int pieces, int n)
 {
     const double real = PerCall(std::string("o:") + method + "(" + arguments + ")", n) / pieces;
     const double bare = PerCall(std::string("o:bare(") + arguments + ")", n) / pieces;
     std::printf("%-34s %8.1f ns   bare call %8.1f ns   ratio %.2f\n", what, real * 1e9, bare * 1e9,
                 real / bare);
+    return real;
 }
 
 // Seconds one call of the object's method takes with the bound instance as
@@ -137,7 +141,7 @@ void WholeTerrain()
         CompareWhole("Terrain 64x64, one redraw", seconds, (g_hostCalls - before) / 7, "0, 0.5, 1, 2, 3.25, 4");
     }
     {
-        const CLS_Bound pov = POV_pov(CountPiece, nullptr);
+        const CLS_Bound pov = POV_pov(CountLine, nullptr);
         Bind(pov.Ref());
         const long before = g_lineEnds;
         const double seconds = PerOperation(terrain, "toPOV", pov);
@@ -167,8 +171,10 @@ int main()
     {
     const CLS_Bound pov = POV_pov(CountPiece, nullptr);
     Bind(pov.Ref());
-    Compare("Pov:write, per text piece", "write", "'a', 'bc', 'def', 'g', 'hi', 'jkl', 'm', 'n'", 8, n / 4);
-    Compare("Pov:write, per number piece", "write", "1, 0.5, 2.25, -3, 4, 1e-3, 7, 100", 8, n / 4);
+    const double text =
+        Compare("Pov:write, per text piece", "write", "'a', 'bc', 'def', 'g', 'hi', 'jkl', 'm', 'n'", 8, n / 4);
+    const double number = Compare("Pov:write, per number piece", "write", "1, 0.5, 2.25, -3, 4, 1e-3, 7, 100", 8, n / 4);
+    std::printf("  a number piece against a text piece             ratio %.2f\n", number / text);
     Compare("Pov:write, one piece and line end", "write", "'sphere'", 1, n);
     }
 

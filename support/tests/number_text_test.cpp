@@ -36,12 +36,19 @@ class Checker {
 public:
     void Check(double v)
     {
-        char expected[64], actual[NUMBER_TEXT_SIZE + 8];
+        char expected[64], actual[NUMBER_TEXT_SIZE + 8], from_bytes[NUMBER_TEXT_SIZE + 8];
         std::memset(actual, 'X', sizeof actual);
+        std::memset(from_bytes, 'X', sizeof from_bytes);
         const int n = std::snprintf(expected, sizeof expected, "%.16g", v);
         const int length = number_to_text(actual, v);
+        const int bytes_length = number_bits_to_text(from_bytes, to_bits(v));
         m_checked++;
-        if (length != n || std::strcmp(expected, actual) != 0 || length >= NUMBER_TEXT_SIZE) {
+        // The text, the same from the number's bytes, and nothing written
+        // past the buffer's NUMBER_TEXT_SIZE bytes.
+        const bool inside = std::memcmp(actual + NUMBER_TEXT_SIZE, "XXXXXXXX", 8) == 0 &&
+                            std::memcmp(from_bytes + NUMBER_TEXT_SIZE, "XXXXXXXX", 8) == 0;
+        if (length != n || std::strcmp(expected, actual) != 0 || length >= NUMBER_TEXT_SIZE || !inside ||
+            bytes_length != n || std::strcmp(expected, from_bytes) != 0) {
             if (m_failures++ < 10) {
                 char hex[32];
                 std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(to_bits(v)));
@@ -99,6 +106,23 @@ TEST(NumberText, IntegersAndHalves)
         checker.Check(v + 0.5);
     }
     for (int k = 0; k < 64; k++) checker.CheckAround(std::ldexp(1.0, k), 3);
+}
+
+// Binary fractions (odd / 2^j), as grid steps and halved sizes make them:
+// exact decimals of up to 16 digits and more, from 0.5 to the point where
+// the text takes an exponent.
+TEST(NumberText, BinaryFractions)
+{
+    std::mt19937_64 random(5);
+    Checker checker;
+    for (int j = 1; j <= 40; j++) {
+        for (int k = 0; k < 20000; k++) {
+            const int width = 1 + static_cast<int>(random() % 40);
+            const double odd = static_cast<double>((random() >> (64 - width)) | 1);
+            checker.Check(std::ldexp(odd, -j));
+            checker.Check(-std::ldexp(odd, -j));
+        }
+    }
 }
 
 TEST(NumberText, PowersOfTenAndTheirNeighbours)
