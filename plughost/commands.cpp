@@ -42,6 +42,7 @@ std::string hex_bytes(const std::vector<uint8_t> &data, size_t from, size_t coun
         std::snprintf(byte, sizeof byte, "%02x ", data[i]);
         text += byte;
     }
+    if (from + count < data.size()) text += "...";
     return text.empty() ? "(end)" : text;
 }
 
@@ -182,13 +183,61 @@ int command_render(CCommandRun &)
                       "[-o FILE], which runs plughost export and then povray");
 }
 
+// Where two stored data blocks differ: the first and the last differing
+// byte (past the end of the shorter one every byte counts as differing);
+// m_from == m_to when they are equal. Fields read in another order show as
+// the range that covers them.
+struct CDifference {
+    size_t m_from = 0, m_to = 0;  // m_to: one past the last
+};
+
+CDifference difference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+{
+    CDifference d;
+    while (d.m_from < a.size() && d.m_from < b.size() && a[d.m_from] == b[d.m_from]) ++d.m_from;
+    if (a.size() != b.size()) {
+        d.m_to = std::max(a.size(), b.size());
+        return d;
+    }
+    d.m_to = a.size();
+    while (d.m_to > d.m_from && a[d.m_to - 1] == b[d.m_to - 1]) --d.m_to;
+    return d;
+}
+
+// One object whose data changed on the way: sizes, the differing byte range
+// and both sides of it (with a few bytes around it, for orientation).
+void report_difference(std::ostream &out, const std::string &name, const char *was, const std::vector<uint8_t> &a,
+                       const char *became, const std::vector<uint8_t> &b)
+{
+    const CDifference d = difference(a, b);
+    const size_t from = d.m_from < 4 ? 0 : d.m_from - 4;
+    const size_t count = std::min<size_t>(std::max<size_t>(d.m_to - from + 4, 8), 32);
+    out << "  " << name << ": " << was << " " << a.size() << " bytes, " << became << " " << b.size()
+        << " bytes; they differ in bytes " << d.m_from << " to " << d.m_to - 1 << " ("
+        << d.m_to - d.m_from << " byte" << (d.m_to - d.m_from == 1 ? "" : "s") << ")\n"
+        << "    " << was << ", from byte " << from << ": " << hex_bytes(a, from, count) << "\n"
+        << "    " << became << ", from byte " << from << ": " << hex_bytes(b, from, count) << "\n";
+}
+
+// First the scene's own stored data against what load-then-save gives (a
+// load that reads fields in another order, or skips one, shows here), then
+// save, load, save (a save that depends on more than the loaded data).
 int command_roundtrip(CCommandRun &run)
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> first, second;
     std::string text;
+    int againstFile = 0, compared = 0;
     {
         auto scene = run.LoadScene(run.ScenePath());
         text = CSceneFile::Save(*scene, &first);
+        for (size_t i = 0; i < first.size() && i < scene->Objects().size(); ++i) {
+            const CSceneObject &object = *scene->Objects()[i];
+            if (!object.m_loaded) continue;
+            ++compared;
+            if (object.m_stored == first[i].second) continue;
+            if (againstFile++ == 0) run.Out() << "roundtrip: loaded and saved again, stored data changed:\n";
+            report_difference(run.Out(), first[i].first, "in the file", object.m_stored, "saved", first[i].second);
+        }
     }
     {
         CScene scene(run.Plugins());
@@ -196,24 +245,20 @@ int command_roundtrip(CCommandRun &run)
         CSceneFile::Save(scene, &second);
     }
     int differing = 0;
-    for (size_t i = 0; i < first.size(); ++i) {
-        const std::vector<uint8_t> &a = first[i].second, &b = second[i].second;
-        if (a == b) continue;
-        ++differing;
-        size_t at = 0;
-        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-        const size_t from = at < 8 ? 0 : at - 8;
-        run.Out() << "  " << first[i].first << ": saved " << a.size() << " bytes, then " << b.size()
-              << " bytes; they differ from byte " << at << "\n    first save,  from byte " << from << ": "
-              << hex_bytes(a, from, 24) << "\n    second save, from byte " << from << ": " << hex_bytes(b, from, 24)
-              << "\n";
+    for (size_t i = 0; i < first.size() && i < second.size(); ++i) {
+        if (first[i].second == second[i].second) continue;
+        if (differing++ == 0) run.Out() << "roundtrip: saved, loaded and saved again, stored data changed:\n";
+        report_difference(run.Out(), first[i].first, "first save", first[i].second, "second save", second[i].second);
     }
-    if (differing) {
+    if (againstFile)
+        run.Out() << "roundtrip: the data of " << againstFile << " of " << compared
+                  << " objects stored in the file did not come back from load and save\n";
+    if (differing)
         run.Out() << "roundtrip: the stored data of " << differing << " of " << first.size()
-              << " objects changed on the way\n";
-        return 1;
-    }
-    run.Out() << "roundtrip: the stored data of all " << first.size() << " objects came back unchanged\n";
+                  << " objects changed on the way\n";
+    if (againstFile || differing) return 1;
+    run.Out() << "roundtrip: the stored data of all " << first.size() << " objects came back unchanged ("
+              << compared << " compared with the file's)\n";
     return 0;
 }
 

@@ -136,6 +136,35 @@ def failing_save(checks, dist, work):
     checks.check("both objects keep their data", after == before, f"{before}\n{after}")
 
 
+# A load that reads another layout than save writes: roundtrip compares with
+# the file's own data and names the differing bytes (version byte 0, steps
+# 1-4, width 5-12, rail 13, kind 14, texture 15-18).
+ROUNDTRIP_CASES = [
+    ("swapped", ("  self.steps = stream:readInt()\n  self.width = stream:readDouble()",
+                 "  self.width = stream:readDouble()\n  self.steps = stream:readInt()"),
+     "Stairs001: in the file 19 bytes, saved 19 bytes; they differ in bytes 1 to 12 (12 bytes)"),
+    ("skipped", ("  self.rail = stream:readBoolean()\n", ""),
+     "Stairs001: in the file 19 bytes, saved 20 bytes; they differ in bytes 14 to 19 (6 bytes)"),
+]
+
+
+def roundtrip(checks, dist, work):
+    good = folder(work, "trip-good", {"stairs.lua": STAIRS})
+    status, out, err = plughost(dist, work, "new", "rt.json", "Stairs", "--scripts", str(good),
+                                "--value", "7=2.5")
+    checks.check("new exits 0", status == 0, out + err)
+    status, out, err = plughost(dist, work, "roundtrip", "rt.json", "--scripts", str(good))
+    checks.check("roundtrip of a sound type exits 0", status == 0 and
+                 "came back unchanged (1 compared with the file's)" in out, out + err)
+    for name, change, says in ROUNDTRIP_CASES:
+        scripts = folder(work, "trip-" + name, {"stairs.lua": edited(change)})
+        status, out, err = plughost(dist, work, "roundtrip", "rt.json", "--scripts", str(scripts))
+        checks.check(f"roundtrip with a {name} field exits 1", status == 1, out + err)
+        checks.check(f"roundtrip with a {name} field names the bytes", says in out, out)
+        checks.check(f"roundtrip with a {name} field says the file's data did not come back",
+                     "the data of 1 of 1 objects stored in the file did not come back" in out, out)
+
+
 def main():
     dist = Path(sys.argv[1]).resolve()
     checks = Checks()
@@ -144,6 +173,7 @@ def main():
         check_command(checks, dist, work)
         failing_export(checks, dist, work)
         failing_save(checks, dist, work)
+        roundtrip(checks, dist, work)
     checks.finish()
 
 

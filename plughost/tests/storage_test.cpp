@@ -50,9 +50,40 @@ TEST(Storage, RoundTripShowsWhereTheDataChanged)
     WriteText(path, R"({ "objects": [ { "type": "TestBox", "values": { "106": 1 } }, { "type": "TestUnion" } ] })");
     const CCommandResult trip = RunCommand({"roundtrip", path});
     EXPECT_EQ(trip.m_code, 1);
-    EXPECT_NE(trip.m_out.find("TestBox1: saved 21 bytes, then 21 bytes; they differ from byte 13"), std::string::npos)
+    EXPECT_NE(trip.m_out.find("TestBox1: first save 21 bytes, second save 21 bytes; they differ in bytes "
+                              "13 to 13 (1 byte)\n    first save, from byte 9: 01 00 00 00 00 00 00 00 00 ...\n"
+                              "    second save, from byte 9: 01 00 00 00 01 00 00 00 00 ..."),
+              std::string::npos)
         << trip.m_out;
     EXPECT_NE(trip.m_out.find("1 of 2 objects changed"), std::string::npos);
+}
+
+// A load that does not read back what the file holds (fields in another
+// order, one skipped, a count kept) shows against the file's own data, before
+// any second save: the differing byte range is named.
+TEST(Storage, RoundTripComparesWithTheFilesDataFirst)
+{
+    std::vector<uint8_t> newer = box_data(1.5, 0, 0, "ab");
+    newer[0] = 2;  // a newer version, saved again as version 1
+    const struct {
+        std::vector<uint8_t> stored;
+        int code;
+        const char *says;
+    } cases[] = {
+        {box_data(1.5, 0, 0, "ab"), 0, "all 1 objects came back unchanged (1 compared with the file's)"},
+        {box_data(1.5, 1, 5, "ab"), 1, "TestBox1: in the file 23 bytes, saved 23 bytes; they differ in bytes "
+                                       "13 to 13 (1 byte)\n    in the file, from byte 9: 01 00 00 00 05 00 00 00 02 ...\n"
+                                       "    saved, from byte 9: 01 00 00 00 06 00 00 00 02 ...\n"},
+        {newer, 1, "they differ in bytes 0 to 0 (1 byte)\n    in the file, from byte 0: 02 00 00 00"},
+    };
+    const std::string path = ScratchFile("file-data.json");
+    for (const auto &c : cases) {
+        WriteText(path, scene_with_box(CSceneFile::Encode(c.stored)));
+        const CCommandResult trip = RunCommand({"roundtrip", path});
+        EXPECT_EQ(trip.m_code, c.code) << trip.m_out << trip.m_err;
+        EXPECT_NE(trip.m_out.find(c.says), std::string::npos) << c.says << "\nin:\n" << trip.m_out;
+        if (c.code) EXPECT_NE(trip.m_out.find("1 of 1 objects stored in the file did not come back"), std::string::npos);
+    }
 }
 
 TEST(Storage, ABlockThatDisagreesWithItsAnnouncedSizeIsNotSaved)
