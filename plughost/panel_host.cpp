@@ -1,6 +1,7 @@
 #include "panel_host.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,15 @@ std::string number_text(double value, int decimals)
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+// The value handed to the object, in the fewest digits that read back as
+// exactly it (1.1, not 1.1000000000000001).
+std::string exact_text(double value)
+{
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
 }
 
 std::vector<HWND> child_dialogs(HWND parent)
@@ -266,10 +276,8 @@ void CPanelHost::CommitNumber(HWND field)
         CPluginCall call("fnValueChanged", &m_current->m_name, m_current->m_type);
         result = changed(m_current->m_instance, id, value);
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "fnValueChanged(%s, %d, %.17g) answered %d", m_current->m_name.c_str(), id, value,
-                  result);
-    Report(line);
+    Report("fnValueChanged(" + m_current->m_name + ", " + std::to_string(id) + ", " + exact_text(value) +
+           ") answered " + std::to_string(result));
     // The object may change other values in reply: show them all afresh.
     ShowNumbers();
     if (m_onValueChanged) m_onValueChanged();

@@ -78,6 +78,7 @@ TEST(Panel, NumberFieldsKeepTheirRangeAndDecimals)
         {"50", "value Box1 101=10\n", "number field 101: 50 kept within 0.10 to 10.00 in steps of 0.01: 10.00"},
         {"0.123", "value Box1 101=0.12\n", "kept within 0.10 to 10.00 in steps of 0.01: 0.12"},
         {"-3", "value Box1 101=0.1\n", "kept within"},
+        {"1.1", "value Box1 101=1.1\n", "fnValueChanged(Box1, 101, 1.1) answered"},  // not 1.1000000000000001
         {"abc", nullptr, "number field 101: \"abc\" is no number; it shows 1.00 again"},
         {"1.00", nullptr, nullptr},  // the text shown: nothing changed
     };
