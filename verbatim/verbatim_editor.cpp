@@ -37,7 +37,9 @@ BOOL CVerbatimEditor::OnInitDialog()
     CDialog::OnInitDialog();  // the text into the edit, which is limited to 16384 characters
     m_wndStatusBar.Create(this);
     m_wndStatusBar.SetIndicators(INDICATORS, 2);
-    LayOutStatusBar();
+    // The template's buttons lie where the status bar now is: the controls
+    // get the layout of every later size at once, so OK and Cancel show.
+    LayOutControls();
     m_bLaidOut = true;
     const int length = m_editCode.GetWindowTextLength();
     m_editCode.SetSel(length, length);  // caret at the end, scrolled into view
@@ -77,6 +79,12 @@ void CVerbatimEditor::OnSize(UINT, int, int)
         SetWindowPos(nullptr, 0, 0, width < MIN_WIDTH ? MIN_WIDTH : width, height < MIN_HEIGHT ? MIN_HEIGHT : height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
     }
+    LayOutControls();
+    RedrawWindow();
+}
+
+void CVerbatimEditor::LayOutControls()
+{
     RECT client;
     GetClientRect(&client);
     const int w = client.right, h = client.bottom;
@@ -84,5 +92,4 @@ void CVerbatimEditor::OnSize(UINT, int, int)
     m_btnOK.MoveWindow(w - 150, h - 35, 50, 18);
     m_btnCancel.MoveWindow(w - 80, h - 35, 50, 18);
     LayOutStatusBar();
-    RedrawWindow();
 }

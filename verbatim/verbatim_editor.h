@@ -27,6 +27,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void LayOutControls();   // edit, buttons and status bar placed for the client size
     void LayOutStatusBar();  // pane widths from the client width, bars placed again
     CButton m_btnOK;
     CButton m_btnCancel;

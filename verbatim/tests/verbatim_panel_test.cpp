@@ -264,36 +264,58 @@ TEST_F(VerbatimPanel, TooLongTextIsRefusedWithTheLibraryMessageAndTheEditorStays
     EXPECT_EQ(Invalidates(), 0u);
 }
 
-TEST_F(VerbatimPanel, ShrunkenEditorSnapsTo340By200AndLaysOutItsControls)
+// The layout of every size, as the editor opens and after it was shrunk
+// below its minimum: the edit and the buttons follow the client area, and
+// OK and Cancel are not hidden behind the status bar.
+TEST_F(VerbatimPanel, EditorLaysOutItsControlsAsItOpensAndSnapsTo340By200)
 {
-    Attach(Data(1, 0.0, "x"));
-    RECT window = {}, client = {}, edit = {}, ok = {}, cancel = {};
-    m_driver.Then(EDITOR, [&](HWND editor) {
-        SetWindowPos(editor, nullptr, 0, 0, 120, 80, SWP_NOMOVE | SWP_NOZORDER);
-        GetWindowRect(editor, &window);
-        GetClientRect(editor, &client);
-        const auto place = [editor](int id, RECT &r) {
-            GetWindowRect(GetDlgItem(editor, id), &r);
-            MapWindowPoints(nullptr, editor, reinterpret_cast<POINT *>(&r), 2);
-        };
-        place(CODE, edit);
-        place(IDOK, ok);
-        place(IDCANCEL, cancel);
-        CDialogDriver::Click(editor, IDCANCEL);
-    });
-    CDialogDriver::Click(m_window, EDIT_BUTTON);
-    EXPECT_EQ(window.right - window.left, 340);
-    EXPECT_EQ(window.bottom - window.top, 200);
-    const int w = client.right, h = client.bottom;
-    EXPECT_EQ(edit.left, 5);
-    EXPECT_EQ(edit.top, 25);
-    EXPECT_EQ(edit.right - edit.left, w - 10);
-    EXPECT_EQ(edit.bottom - edit.top, h - 70);
-    EXPECT_EQ(ok.left, w - 150);
-    EXPECT_EQ(ok.top, h - 35);
-    EXPECT_EQ(ok.right - ok.left, 50);
-    EXPECT_EQ(cancel.left, w - 80);
-    EXPECT_EQ(cancel.bottom - cancel.top, 18);
+    const struct {
+        const char *name;
+        SIZE resize;  // {0, 0}: as opened
+        SIZE window;  // expected outer size; {0, 0}: any
+    } cases[] = {
+        {"as opened", {0, 0}, {0, 0}},
+        {"shrunk below the minimum", {120, 80}, {340, 200}},
+        {"shrunk in width only", {100, 400}, {340, 400}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Attach(Data(1, 0.0, "x"));
+        RECT window = {}, client = {}, edit = {}, ok = {}, cancel = {}, status = {};
+        m_driver.Then(EDITOR, [&](HWND editor) {
+            if (c.resize.cx) SetWindowPos(editor, nullptr, 0, 0, c.resize.cx, c.resize.cy, SWP_NOMOVE | SWP_NOZORDER);
+            GetWindowRect(editor, &window);
+            GetClientRect(editor, &client);
+            const auto place = [editor](HWND control, RECT &r) {
+                GetWindowRect(control, &r);
+                MapWindowPoints(nullptr, editor, reinterpret_cast<POINT *>(&r), 2);
+            };
+            place(GetDlgItem(editor, CODE), edit);
+            place(GetDlgItem(editor, IDOK), ok);
+            place(GetDlgItem(editor, IDCANCEL), cancel);
+            place(FindWindowExA(editor, nullptr, STATUSCLASSNAMEA, nullptr), status);
+            CDialogDriver::Click(editor, IDCANCEL);
+        });
+        CDialogDriver::Click(m_window, EDIT_BUTTON);
+        if (c.window.cx) {
+            EXPECT_EQ(window.right - window.left, c.window.cx);
+            EXPECT_EQ(window.bottom - window.top, c.window.cy);
+        }
+        const int w = client.right, h = client.bottom;
+        EXPECT_EQ(edit.left, 5);
+        EXPECT_EQ(edit.top, 25);
+        EXPECT_EQ(edit.right - edit.left, w - 10);
+        EXPECT_EQ(edit.bottom - edit.top, h - 70);
+        EXPECT_EQ(ok.left, w - 150);
+        EXPECT_EQ(ok.top, h - 35);
+        EXPECT_EQ(ok.right - ok.left, 50);
+        EXPECT_EQ(cancel.left, w - 80);
+        EXPECT_EQ(cancel.bottom - cancel.top, 18);
+        EXPECT_EQ(status.bottom, h);
+        // The buttons end a little under the bar's top edge, but their most part shows.
+        EXPECT_LT(ok.top + (ok.bottom - ok.top) / 2, status.top);
+        EXPECT_LT(cancel.top + (cancel.bottom - cancel.top) / 2, status.top);
+    }
 }
 
 TEST_F(VerbatimPanel, ButtonsDoNothingWithoutAnObject)
