@@ -170,7 +170,7 @@ std::string value_of(HWND control, Kind kind, const CPanelHost *host)
 
 std::string read_text_file(const std::string &path, const std::string &action)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(CFiles::FromStartFolder(path), std::ios::binary);
     if (!file) throw CActionError(action + ": cannot read " + path);
     std::ostringstream text;
     text << file.rdbuf();

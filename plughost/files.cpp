@@ -20,11 +20,29 @@ std::string lower(std::string text)
 
 size_t last_slash(const std::string &path) { return path.find_last_of("\\/"); }
 
+std::string current_folder()
+{
+    char folder[MAX_PATH] = {};
+    const DWORD length = GetCurrentDirectoryA(MAX_PATH, folder);
+    return length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string();
+}
+
+// Taken before main, so before any plug-in ran.
+const std::string g_startFolder = current_folder();
+
 }  // namespace
+
+std::string CFiles::FromStartFolder(const std::string &path)
+{
+    const bool absolute = (!path.empty() && (path[0] == '\\' || path[0] == '/')) ||
+                          (path.size() >= 2 && path[1] == ':');
+    if (absolute || path.empty() || g_startFolder.empty()) return path;
+    return g_startFolder + (g_startFolder.back() == '\\' ? "" : "\\") + path;
+}
 
 std::string CFiles::Read(const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(FromStartFolder(path), std::ios::binary);
     if (!file) throw CHostError("cannot read " + path);
     std::ostringstream text;
     text << file.rdbuf();
@@ -33,19 +51,19 @@ std::string CFiles::Read(const std::string &path)
 
 void CFiles::Write(const std::string &path, const std::string &data)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(FromStartFolder(path), std::ios::binary | std::ios::trunc);
     if (!file || !file.write(data.data(), static_cast<std::streamsize>(data.size())) || !file.flush())
         throw CHostError("cannot write " + path);
 }
 
 bool CFiles::Exists(const std::string &path)
 {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesA(FromStartFolder(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool CFiles::IsFolder(const std::string &path)
 {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesA(FromStartFolder(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -1,6 +1,8 @@
 // Files and paths as plughost uses them: whole files read and written as
 // bytes, and Windows paths, whose parts may be divided by either slash and
-// whose names compare in any case.
+// whose names compare in any case. A relative path means the folder plughost
+// started in, also after a plug-in moved the current folder (the standard
+// open-file dialog does).
 #pragma once
 
 #include <string>
@@ -13,6 +15,9 @@ public:
     static void Write(const std::string &path, const std::string &data);
     static bool Exists(const std::string &path);
     static bool IsFolder(const std::string &path);
+
+    // path when it is absolute, else path inside the folder plughost started in.
+    static std::string FromStartFolder(const std::string &path);
 
     // The name after the last slash (the whole path when there is none).
     static std::string FileName(const std::string &path);

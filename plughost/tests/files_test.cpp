@@ -1,6 +1,8 @@
 // Paths as plughost reads them: either slash divides, names compare in any case.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include "files.h"
 #include "host_error.h"
 #include "test_support.h"
@@ -44,4 +46,33 @@ TEST(FilesTest, WholeFilesAsBytes)
     RemoveFile(path);
     EXPECT_THROW(CFiles::Read(path), CHostError);
     EXPECT_THROW(CFiles::Write(TestFolder("no-such-folder") + "\\x.txt", "x"), CHostError);
+}
+
+// A plug-in may move the current folder (the standard open-file dialog
+// does); plughost's relative paths still mean the folder it started in.
+TEST(FilesTest, RelativePathsMeanTheStartFolderAfterTheCurrentFolderMoved)
+{
+    for (const char *absolute : {"C:\\scenes\\a.json", "\\scenes\\a.json", "/scenes/a.json", "D:a.json"})
+        EXPECT_EQ(CFiles::FromStartFolder(absolute), absolute);
+    const std::string name = "files_test_start_folder.bin";
+    const std::string inStartFolder = CFiles::FromStartFolder(name);
+    ASSERT_EQ(CFiles::FileName(inStartFolder), name);
+    ASSERT_EQ(inStartFolder[1], ':') << inStartFolder;
+
+    char before[MAX_PATH] = {};
+    ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, before), 0u);
+    const std::string elsewhere = CFiles::Folder(ScratchFile("x"));
+    ASSERT_NE(elsewhere, CFiles::Folder(inStartFolder));
+    ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.c_str()));
+    CFiles::Write(name, "kept");
+    const bool inStart = GetFileAttributesA(inStartFolder.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool inCurrent = GetFileAttributesA((elsewhere + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool exists = CFiles::Exists(name);
+    const std::string read = CFiles::Read(name);
+    SetCurrentDirectoryA(before);
+    RemoveFile(inStartFolder);
+    EXPECT_TRUE(inStart);
+    EXPECT_FALSE(inCurrent);
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(read, "kept");
 }
