@@ -20,6 +20,11 @@ and the real POV-Ray.
     e2e.py far-geometry DIST  a type that draws at +-1e300 and through NaN
                               (tests/geometry/faraway.lua): the layout, the scene
                               file and the export's camera stay finite and readable
+    e2e.py verbatim-annex-panels DIST  a text typed in the Verbatim editor reaches
+                              the demo's export and render; a file name chosen
+                              with Annex's Browse (the host's browser, and the
+                              open-file dialog) reaches the export; pictures of
+                              both panels and dialogs in DIST/../panels
     e2e.py verbatim-annex DIST  Verbatim and Annex connect; their example scene
                               writes each located text at its place, renders with
                               the include file's object under the Verbatim sky,
@@ -591,8 +596,111 @@ def panels(dist):
     checks.finish()
 
 
+# A sky typed into the Verbatim editor: warm where the demo's sky is blue.
+TYPED_SKY = """// An evening sky, typed into the editor.
+sky_sphere {
+  pigment {
+    gradient z
+    color_map {
+      [0.0 color rgb <1.0,0.62,0.30>]
+      [0.3 color rgb <0.95,0.42,0.25>]
+      [1.0 color rgb <0.45,0.15,0.30>]
+    }
+  }
+}
+"""
+
+
+def verbatim_annex_panels(dist):
+    checks = Checks()
+    pictures = dist.parent / "panels"
+    pictures.mkdir(exist_ok=True)
+    scenes = EXAMPLES / "scenes"
+    with tempfile.TemporaryDirectory() as work:
+        work = Path(work)
+        shutil.copy(scenes / "demo.json", work / "demo.json")
+        shutil.copy(scenes / "lighthouse.inc", work / "lighthouse.inc")
+        (work / "sky.txt").write_text(TYPED_SKY)
+        (work / "beacon.inc").write_text("// chosen in the open-file dialog\n")
+
+        # Verbatim: the sky's text replaced in the code editor, then OK.
+        status, out, err = plughost(dist, work, "panel", "demo.json", "Sky", "click:Verbatim", "dialog:Verbatim",
+                                    "type:1011=@sky.txt", "click:OK", "--shot", str(pictures / "verbatim-panel.png"),
+                                    "-o", "typed.json")
+        ran_clean(checks, "the Verbatim editor", status, out, err)
+        checks.check("the panel shows the sky's location", '1014  radio button "Beginning of Export": ticked' in out,
+                     out)
+        checks.check("OK in the editor tells the host once", out.count("fnInvalidate(1, 0)") == 1, out)
+
+        # Annex: Browse through the host's browser, which starts at the current name.
+        status, out, err = plughost(dist, work, "panel", "demo.json", "Lighthouse", "click:Browse",
+                                    "--browse", "beacon.inc", "--shot", str(pictures / "annex-panel.png"),
+                                    "-o", "browsed.json")
+        ran_clean(checks, "Browse with the host's browser", status, out, err)
+        checks.check("the host's browser gets 13, the current name and 10",
+                     'fnBrowseFile(13, "lighthouse.inc", 10) answered 0: "beacon.inc"' in out, out)
+        checks.check("the panel shows the chosen name", '1016  field: "beacon.inc"' in out.split("after the actions")[-1],
+                     out)
+
+        # Annex: "Use Moray Browse" cleared in the settings, then Browse opens the
+        # open-file dialog, which is given the file's full path (its start folder
+        # is the one wine remembers).
+        beacon = "Z:" + str(work / "beacon.inc").replace("/", "\\")
+        status, out, err = plughost(dist, work, "panel", "demo.json", "Lighthouse", "click:Advanced",
+                                    "dialog:Annex Advanced Settings", "uncheck:Use Moray Browse", "click:OK",
+                                    "click:Browse", "dialog:Select POV-Ray Include File",
+                                    f"type:File name={beacon}", "click:Open",
+                                    "--shot", str(pictures / "annex-dialogs.png"), "-o", "picked.json")
+        ran_clean(checks, "Browse with the open-file dialog", status, out, err)
+        checks.check("the settings show the corners with four decimals",
+                     '1024  field: "2.3100"' in out and '1019  field: "-0.5000"' in out, out)
+        checks.check("OK in the settings asks for one redraw",
+                     "fnObjectChanged: Lighthouse code 12 (redraw), 1 call" in out, out)
+        checks.check("the host's browser is not asked once Use Moray Browse is off", "fnBrowseFile" not in out, out)
+
+        for scene in ("demo", "typed"):
+            status, out, err = plughost(dist, work, "render", f"{scene}.json", "-o", f"{scene}.png",
+                                        "--width", "320", "--height", "240")
+            ran_clean(checks, f"the {scene} scene renders", status, out, err)
+        for scene in ("browsed", "picked"):
+            ran_clean(checks, f"the {scene} scene exports", *plughost(dist, work, "export", f"{scene}.json"))
+
+        def export(scene):
+            pov = work / f"{scene}.pov"
+            return pov.read_text() if pov.is_file() else ""
+        typed = export("typed")
+        checks.check("the typed text reaches the export at the beginning, line by line",
+                     "\n// Sky\n" + TYPED_SKY in typed.replace("\r\n", "\n")
+                     and typed.find("// Sky") < typed.find("global_settings"), typed[:600])
+        checks.check("the demo's own sky is gone", "pale horizon" not in typed and "pale horizon" in export("demo"))
+        if (work / "demo.png").is_file() and (work / "typed.png").is_file():
+            # The top rows where the demo shows its blue sky (the ground reaches
+            # the top edge in places) show the typed sky instead.
+            width, height, before = png_pixels(work / "demo.png")
+            _, _, after = png_pixels(work / "typed.png")
+            sky = [(x, y) for y in range(height // 20) for x in range(width) if before[y][x][2] > before[y][x][0] + 60]
+            warm = sum(1 for x, y in sky if after[y][x][0] > after[y][x][2] + 60)
+            checks.check("the demo's sky fills most of the top rows", len(sky) > width * (height // 20) // 2,
+                         f"{len(sky)} blue pixels")
+            # (a few pixels at the lighthouse's lamp and the ground's edge blend with the sky)
+            checks.check("the typed sky shows where the demo's sky was", warm >= len(sky) * 0.98, f"{warm} of {len(sky)}")
+            shutil.copy(work / "typed.png", pictures / "verbatim-typed-sky.png")
+
+        def lighthouse(scene):
+            found = re.search(r"^union \{  // Lighthouse\n(.*?)^\}$", export(scene), re.M | re.S)
+            return found.group(1) if found else ""
+        browsed = lighthouse("browsed")
+        checks.check("the name from the host's browser reaches the export",
+                     '  #include "beacon.inc"\n' in browsed and "lighthouse.inc" not in export("browsed"), browsed)
+        picked = lighthouse("picked")
+        checks.check("the path chosen in the open-file dialog reaches the export",
+                     f'  #include "{beacon}"\n' in picked, f"{beacon}\n{picked}")
+    checks.finish()
+
+
 COMMANDS = {"examples": examples, "demo-scene": demo_scene, "demo": demo, "dist": dist_folder,
-            "lua32": lua32_type, "far-geometry": far_geometry, "verbatim-annex": verbatim_annex, "panels": panels}
+            "lua32": lua32_type, "far-geometry": far_geometry, "verbatim-annex": verbatim_annex, "panels": panels,
+            "verbatim-annex-panels": verbatim_annex_panels}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in COMMANDS:
