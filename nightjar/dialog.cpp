@@ -157,10 +157,20 @@ static int DLG_push_controls(lua_State *L, int dialog)
     return lua_gettop(L);
 }
 
-// The number of controls the description says it holds (0 when absent).
-static int32_t DLG_control_count(lua_State *L, int controls)
+// Calls visit(control) with each control controls[0..n-1] on top of the
+// stack, in order, until visit returns false; the stack is cut back to
+// controls after each. n, the number the description says it holds, is a
+// script's: only the controls it holds are visited.
+template <class Visit>
+static void DLG_for_controls(lua_State *L, int controls, Visit visit)
 {
-    return LUA_int_field(L, controls, "n");
+    const int32_t n = LUA_int_field(L, controls, "n");
+    LUA_for_indices(L, controls, 0, int64_t(n) - 1, [&](int i) {
+        LUA_push_item(L, controls, i);
+        const bool more = visit(lua_gettop(L));
+        lua_settop(L, controls);
+        return more;
+    });
 }
 
 // The kind named by the control's type, exactly as written; null for none.
@@ -200,14 +210,10 @@ static void DLG_build(lua_State *L, int dialog, DLG_Writer *w)
     DLG_put_item(w, DLG_top_item, 0, 0, "");
 
     const int controls = DLG_push_controls(L, dialog);
-    const int32_t n = DLG_control_count(L, controls);
-    for (int32_t i = 0; i < n && w->fits; i++) {
-        lua_settop(L, controls);
-        LUA_push_item(L, controls, i);
-        const int control = lua_gettop(L);
+    DLG_for_controls(L, controls, [&](int control) {
         const DLG_Kind *kind = DLG_kind(L, control);
-        if (!kind) continue;
-        if (height + kind->advance > DLG_MAX_HEIGHT) break;
+        if (!kind) return true;
+        if (height + kind->advance > DLG_MAX_HEIGHT) return false;
         const int32_t id = LUA_int_field(L, control, "id");
         LUA_push_field(L, control, "label");
         const char *label = LUA_get_text(L, -1);
@@ -215,7 +221,8 @@ static void DLG_build(lua_State *L, int dialog, DLG_Writer *w)
             DLG_put_item(w, kind->items[k], height, id, label ? label : "");
         count += kind->numItems;
         height += kind->advance;
-    }
+        return w->fits;
+    });
     if (!w->fits) return;
     w->Patch(DLG_COUNT_AT, count);
     w->Patch(DLG_HEIGHT_AT, height);
@@ -228,12 +235,11 @@ constexpr size_t DLG_TEXTURE_NAME_MAX = 63;
 bool DLG_texture_name(lua_State *L, int dialog, int32_t index, char *buffer)
 {
     const int controls = DLG_push_controls(L, dialog);
-    const int32_t n = DLG_control_count(L, controls);
     const DLG_Kind *texture = DLG_kind_named("texture");
-    for (int32_t k = 0, textures = 0; k < n; k++, lua_settop(L, controls)) {
-        LUA_push_item(L, controls, k);
-        const int control = lua_gettop(L);
-        if (DLG_kind(L, control) != texture || textures++ != index) continue;
+    bool found = false;
+    int32_t textures = 0;
+    DLG_for_controls(L, controls, [&](int control) {
+        if (DLG_kind(L, control) != texture || textures++ != index) return true;
         LUA_push_field(L, control, "value");
         size_t length = 0;
         const char *text = LUA_get_text(L, -1, &length);
@@ -241,9 +247,10 @@ bool DLG_texture_name(lua_State *L, int dialog, int32_t index, char *buffer)
         length = std::min(length, DLG_TEXTURE_NAME_MAX);
         std::memcpy(buffer, text ? text : "", length);
         buffer[length] = 0;
-        return true;
-    }
-    return false;
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 bool DLG_control_info(lua_State *L, int dialog, int32_t id, ControlInfoRecord *info)
@@ -362,13 +369,10 @@ static void DLG_show(lua_State *L, HWND panel, int control, DLG_Type kind, bool 
 static void DLG_show_values(lua_State *L, int dialog, HWND panel, bool first)
 {
     const int controls = DLG_push_controls(L, dialog);
-    const int32_t n = DLG_control_count(L, controls);
-    for (int32_t i = 0; i < n; i++) {
-        lua_settop(L, controls);
-        LUA_push_item(L, controls, i);
-        const int control = lua_gettop(L);
+    DLG_for_controls(L, controls, [&](int control) {
         if (const DLG_Kind *kind = DLG_kind(L, control)) DLG_show(L, panel, control, kind->kind, first);
-    }
+        return true;
+    });
 }
 
 void DLG_set_controls(InstanceRecord *object, int first)

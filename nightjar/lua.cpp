@@ -7,8 +7,13 @@
 #include "report.h"
 #include "lua_services.h"
 
+// The room of a table is read from the tables of the Lua 5.1.5 built here.
+#include "lobject.h"
+
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -351,6 +356,39 @@ int32_t LUA_int_field(lua_State *L, int index, const char *name)
     const int32_t v = LUA_get_int(L, -1);
     lua_pop(L, 1);
     return v;
+}
+
+// Ranges are cut to the whole numbers a table key of lua_rawgeti can be.
+static bool LUA_clip_range(int64_t &first, int64_t &last)
+{
+    first = std::max<int64_t>(first, INT_MIN);
+    last = std::min<int64_t>(last, INT_MAX);
+    return first <= last;
+}
+
+bool LUA_range_fits(lua_State *L, int index, int64_t first, int64_t last)
+{
+    if (!LUA_clip_range(first, last)) return true;
+    if (!lua_istable(L, index)) return false;
+    const Table *t = static_cast<const Table *>(lua_topointer(L, index));
+    return last - first < int64_t(t->sizearray) + sizenode(t);
+}
+
+std::vector<int> LUA_held_indices(lua_State *L, int index, int64_t first, int64_t last)
+{
+    std::vector<int> keys;
+    if (!LUA_clip_range(first, last) || !lua_istable(L, index)) return keys;
+    index = LUA_absolute(L, index);
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+        if (lua_type(L, -2) == LUA_TNUMBER) {
+            const lua_Number k = lua_tonumber(L, -2);
+            if (k >= first && k <= last && k == std::floor(k)) keys.push_back(static_cast<int>(k));
+        }
+        lua_pop(L, 1);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 void LUA_dump_object(int index)

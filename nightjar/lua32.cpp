@@ -5,7 +5,8 @@
 // its own here, so that a 3.2 script keeps meaning what it meant:
 // - getn, tinsert, tremove, foreachi and sort take a list's size from its n
 //   field (else from its largest numeric index), and tinsert and tremove
-//   update n;
+//   update n; the items they move or copy cost what the list holds, not
+//   what n says (so does 5.1's table.insert, which is replaced for that);
 // - foreach, foreachi and foreachvar stop at the first result that is not nil
 //   (false counts as nil, as everywhere the plug-in reads a script's value);
 // - dofile, dostring and call in "x" mode report an error through
@@ -20,8 +21,11 @@
 // coroutine table is removed.
 #include "lua32.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 // A list size or position as a whole number: the plug-in's one rule
 // (LUA_to_int32: cut toward zero, NaN gives 0), kept far from the int limits
@@ -307,23 +311,31 @@ static int L32_lua_seterrormethod(lua_State *L)
     return 1;
 }
 
+// 5.1's sort sees a copy that holds the list's items 1..n; only the items
+// the list holds are copied there and back.
 static int L32_lua_sort(lua_State *L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
     const int n = L32_getn(L, 1);
     lua_settop(L, 2);
-    lua_newtable(L);  // 3: the list 5.1's sort sees, exactly n long
-    for (int i = 1; i <= n; i++) {
-        lua_rawgeti(L, 1, i);
-        lua_rawseti(L, 3, i);
-    }
+    lua_newtable(L);  // 3: the list 5.1's sort sees
+    LUA_for_indices(L, 1, 1, n, [L](int k) {
+        lua_rawgeti(L, 1, k);
+        lua_rawseti(L, 3, k);
+        return true;
+    });
+    std::vector<int> held = LUA_held_indices(L, 3, 1, n);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushvalue(L, 3);
     lua_pushvalue(L, 2);
     lua_call(L, 2, 0);
-    for (int i = 1; i <= n; i++) {
-        lua_rawgeti(L, 3, i);
-        lua_rawseti(L, 1, i);
+    // The sort moves items only among the copy's keys and the places it
+    // filled: both are copied back.
+    const std::vector<int> sorted = LUA_held_indices(L, 3, 1, n);
+    held.insert(held.end(), sorted.begin(), sorted.end());
+    for (int k : held) {
+        lua_rawgeti(L, 3, k);
+        lua_rawseti(L, 1, k);
     }
     return 0;
 }
@@ -333,18 +345,43 @@ static int L32_lua_tag_method(lua_State *L)
     return luaL_error(L, "%s: tag methods are not supported", lua_tostring(L, lua_upvalueindex(1)));
 }
 
+// The n field of tinsert and tremove, and positions of theirs, are a
+// script's numbers: 3.2 moved every item between the position and the end
+// one by one, so tinsert({}, -2^31, 1) ran for minutes. The moves here give
+// the same table, at the cost of what the table holds.
+
+// t[k] = t[k - by] for every k of first..last (by is 1 or -1), in the order
+// of a loop that reads each value before it is overwritten: downwards for
+// by = 1, upwards for by = -1. Where both t[k] and t[k - by] are nil the move
+// changes nothing, so on a range longer than the table only the moves next
+// to a held key are made.
+static void L32_move(lua_State *L, int t, int64_t first, int64_t last, int by)
+{
+    if (first > last) return;
+    std::vector<int64_t> moves;
+    if (LUA_range_fits(L, t, first - 1, last + 1)) {
+        for (int64_t k = first; k <= last; k++) moves.push_back(k);
+    } else {
+        for (int key : LUA_held_indices(L, t, first - 1, last + 1))
+            for (int64_t k : {int64_t(key), int64_t(key) + by})
+                if (k >= first && k <= last && (moves.empty() || moves.back() < k)) moves.push_back(k);
+    }
+    if (by > 0) std::reverse(moves.begin(), moves.end());
+    for (int64_t k : moves) {
+        lua_rawgeti(L, t, static_cast<int>(k - by));
+        lua_rawseti(L, t, static_cast<int>(k));
+    }
+}
+
 static int L32_lua_tinsert(lua_State *L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
-    int n = L32_getn(L, 1);
+    const int n = L32_getn(L, 1);
     const int value = lua_gettop(L) >= 3 ? 3 : 2;
     const int pos = value == 3 ? L32_position(L, 2) : n + 1;
     luaL_checkany(L, value);
     L32_setn(L, 1, n + 1);
-    for (; n >= pos; n--) {
-        lua_rawgeti(L, 1, n);
-        lua_rawseti(L, 1, n + 1);
-    }
+    L32_move(L, 1, int64_t(pos) + 1, int64_t(n) + 1, 1);
     lua_pushvalue(L, value);
     lua_rawseti(L, 1, pos);
     return 0;
@@ -354,17 +391,39 @@ static int L32_lua_tremove(lua_State *L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
     const int n = L32_getn(L, 1);
-    int pos = L32_position(L, 2, n);
+    const int pos = L32_position(L, 2, n);
     if (n <= 0) return 0;
     lua_rawgeti(L, 1, pos);
-    for (; pos < n; pos++) {
-        lua_rawgeti(L, 1, pos + 1);
-        lua_rawseti(L, 1, pos);
-    }
+    const int result = lua_gettop(L);
+    L32_move(L, 1, pos, int64_t(n) - 1, -1);
     L32_setn(L, 1, n - 1);
     lua_pushnil(L);
     lua_rawseti(L, 1, n);
+    lua_settop(L, result);
     return 1;
+}
+
+// 5.1's table.insert, as the table library has it, moving items the same
+// way: its position is a script's number too.
+static int L32_lua_table_insert(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    int64_t e = int64_t(lua_objlen(L, 1)) + 1;  // the first empty item
+    int pos;
+    switch (lua_gettop(L)) {
+    case 2:
+        pos = static_cast<int>(e);
+        break;
+    case 3:
+        pos = luaL_checkint(L, 2);
+        e = std::max<int64_t>(e, pos);
+        L32_move(L, 1, int64_t(pos) + 1, e, 1);
+        break;
+    default:
+        return luaL_error(L, "wrong number of arguments to 'insert'");
+    }
+    lua_rawseti(L, 1, pos);
+    return 0;
 }
 
 // A 3.2 global: a native of this module, or the 5.1 value it renames; a
@@ -459,4 +518,8 @@ void L32_open(lua_State *L)
     }
     lua_pushnil(L);
     lua_setglobal(L, "coroutine");
+    lua_getglobal(L, "table");
+    lua_pushcfunction(L, L32_lua_table_insert);
+    lua_setfield(L, -2, "insert");
+    lua_pop(L, 1);
 }

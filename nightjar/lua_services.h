@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Lua 5.1.5 is compiled as C++: its headers are included without extern "C"
 // (lauxlib.h and lualib.h bring in the library's own lua.h).
@@ -67,7 +68,7 @@ private:
 // goes to the global _ERRORMESSAGE (looked up at the time of the error) and
 // leaves nresults nils instead of the results. Returns 0 on success.
 int LUA_call(int nargs, int nresults);
-// Runs a chunk (source or precompiled) under the given chunk name, protected.
+// Runs a chunk of source text under the given chunk name, protected.
 // The name is taken as Lua takes it: "@path" names a file, "=text" is shown
 // as it is (the built-in class texts run as "=<name>.lua").
 int LUA_run_buffer(const char *data, size_t size, const char *chunkName);
@@ -110,6 +111,29 @@ void LUA_push_item(lua_State *L, int index, lua_Number k);
 // number (LUA_get_int); 0 when it is none. Nothing stays pushed.
 double LUA_number_field(lua_State *L, int index, const char *name);
 int32_t LUA_int_field(lua_State *L, int index, const char *name);
+
+// Loops over a range of indices that a script's number gives (a list's n, a
+// position) cost what the table holds, not what the number says. A range no
+// longer than the table has room for is walked whole; a longer one holds
+// values only at the keys the table has, and LUA_held_indices gives those.
+bool LUA_range_fits(lua_State *L, int index, int64_t first, int64_t last);
+// The whole-number keys first..last of the table at index, ascending.
+std::vector<int> LUA_held_indices(lua_State *L, int index, int64_t first, int64_t last);
+// Calls visit(k) for every index k of first..last of the table at index that
+// may hold a value, ascending, until visit returns false: all of them when
+// the range fits the table, else only the held ones (collected before the
+// first visit).
+template <class Visit>
+void LUA_for_indices(lua_State *L, int index, int64_t first, int64_t last, Visit visit)
+{
+    if (LUA_range_fits(L, index, first, last)) {
+        for (int64_t k = first; k <= last; k++)
+            if (!visit(static_cast<int>(k))) return;
+    } else {
+        for (int k : LUA_held_indices(L, index, first, last))
+            if (!visit(k)) return;
+    }
+}
 
 // Calls the global dumpObject with the value at index: a diagnostic that no
 // operation calls.

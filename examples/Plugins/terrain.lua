@@ -77,15 +77,20 @@ end
 -- from the scene file, so it may hold only numbers, x, y, the arithmetic
 -- operators and the mathematics functions listed here, and it runs with
 -- nothing else in reach: a formula can neither change the plug-in's state
--- nor run for ever. One that breaks these rules, does not compile or gives
--- no number leaves the ground flat.
+-- nor run for ever. It is at most as long as the panel's field holds (255
+-- characters), so that a crafted scene file cannot make every view evaluate
+-- a formula of a million terms. One that breaks these rules, does not
+-- compile or gives no number leaves the ground flat.
 local formula_env = {}
 for _, name in ipairs({ "abs", "acos", "asin", "atan", "atan2", "ceil", "cos", "deg", "exp", "floor",
                         "log", "log10", "max", "min", "mod", "rad", "sin", "sqrt", "tan", "PI" }) do
   formula_env[name] = _G[name]
 end
 
+local formula_limit = 255
+
 local function formula_allowed(text)
+  if string.len(text) > formula_limit then return false end
   if string.find(text, "[^%w%s_%.%+%-%*/%^%(%),]") then return false end
   -- numbers (1.5, 2e3) are taken out first, so that their letters are no names
   for name in string.gmatch(string.gsub(text, "%d[%w_%.]*", "0"), "[%a_][%w_]*") do
