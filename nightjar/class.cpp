@@ -299,6 +299,37 @@ int CLS_call_method(int ref, const char *method, int nargs, int nresults)
     return CLS_call_top(method, nargs, nresults);
 }
 
+// Registrations the full table refused: how many, and where the first was
+// made, so that the user learns why a type is missing and which script
+// asked for it.
+static bool CLS_starting = true;
+static int CLS_num_refused = 0;
+static std::string CLS_first_refused;
+
+static void CLS_refuse(lua_State *L, const char *name)
+{
+    if (CLS_num_refused++ == 0) {
+        luaL_where(L, 1);  // "source:line: " of the script that called, or nothing
+        std::string where = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        if (where.size() > 2) where = " at " + where.substr(0, where.size() - 2);
+        CLS_first_refused = "'" + std::string(name) + "'" + where;
+    }
+    if (!CLS_starting) CLS_report_refused();
+}
+
+void CLS_report_refused()
+{
+    CLS_starting = false;
+    if (CLS_num_refused == 0) return;
+    const std::string message = "the class table is full (" + std::to_string(CLS_MAX_CLASSES) +
+                                " classes): " + std::to_string(CLS_num_refused) +
+                                (CLS_num_refused == 1 ? " class was" : " classes were") +
+                                " not registered, the first " + CLS_first_refused;
+    CLS_num_refused = 0;
+    MSC_error("CLS_lua_register_class", "class", 88, message.c_str());
+}
+
 // registerClass(template, name). The numbers of the MSC_error calls here and
 // in new are part of the message texts (misc.h), not line numbers.
 static int CLS_lua_register_class(lua_State *L)
@@ -312,7 +343,10 @@ static int CLS_lua_register_class(lua_State *L)
         MSC_error("CLS_lua_register_class", "class", 82, "bad parameter #2 to registerClass: must be a string");
         return 0;
     }
-    if (CLS_num_classes >= CLS_MAX_CLASSES) return 0;
+    if (CLS_num_classes >= CLS_MAX_CLASSES) {
+        CLS_refuse(L, name);
+        return 0;
+    }
     const size_t size = std::strlen(name) + 1;
     char *copy = static_cast<char *>(std::malloc(size));
     if (!copy) return luaL_error(L, "not enough memory");
@@ -355,4 +389,6 @@ void CLS_init()
     CLS_num_classes = 0;
     CLS_classes_ordered = 1;
     CLS_num_keys = 0;  // keys belong to the state they were made in
+    CLS_starting = true;
+    CLS_num_refused = 0;
 }

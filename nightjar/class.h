@@ -19,6 +19,10 @@ extern int CLS_classes_ordered;
 
 // Registers registerClass and new, runs the text that defines instantiate.
 void CLS_init();
+// The table holds at most CLS_MAX_CLASSES classes; a registration past that
+// is refused. Refusals while the scripts load at start-up are told in one box
+// when this is called at the end of it; later ones are told at once.
+void CLS_report_refused();
 // Finds a class by name (sorts the table first when it is not known to be sorted).
 ClassEntry *CLS_get_class(const char *name);
 // A new instance of the class (global instantiate, then its init): a locked reference.

@@ -202,6 +202,7 @@ int OBJ_init_object_interfaces()
         SCR_run_list(*scripts);
     else if (length < sizeof path)
         SCR_run_scripts(SCR_plugins_folder(length ? path : ""));
+    CLS_report_refused();
     return OBJ_publish();
 }
 

@@ -11,9 +11,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "lua_services.h"
+#include "misc.h"
 #include "report.h"
 
 std::string SCR_plugins_folder(const char *exePath)
@@ -52,30 +54,46 @@ static int SCR_run_plain(const std::string &path)
     return LUA_run_file(path.c_str());
 }
 
+// A compressed script holds at most this much text: far more than any
+// script, and little enough that a small file that unpacks to gigabytes (a
+// damaged or crafted one) is refused before it takes the host's memory.
+constexpr size_t SCR_MAX_TEXT = 64u << 20;
+
 // The content of a compressed script, read with zlib's gzip reader, which
-// passes a file without a gzip header through unchanged. False when the file
-// cannot be opened or the reader did not reach a clean end.
-static bool SCR_read_compressed(const std::string &path, std::string &text)
+// passes a file without a gzip header through unchanged. Empty when it was
+// read to a clean end; else why it could not be.
+static std::string SCR_read_compressed(const std::string &path, std::string &text)
 {
     std::unique_ptr<gzFile_s, int (*)(gzFile)> file(gzopen(path.c_str(), "rb"), gzclose);
-    if (!file) return false;
+    if (!file) return "the file cannot be opened";
     char chunk[16384];
     int n;
-    while ((n = gzread(file.get(), chunk, sizeof chunk)) > 0) text.append(chunk, n);
+    while ((n = gzread(file.get(), chunk, sizeof chunk)) > 0) {
+        if (text.size() + n > SCR_MAX_TEXT)
+            return "it holds more than " + std::to_string(SCR_MAX_TEXT >> 20) + " MB of script text";
+        text.append(chunk, n);
+    }
     int error = Z_OK;
-    gzerror(file.get(), &error);
-    return n == 0 && error == Z_OK;
+    const char *message = gzerror(file.get(), &error);
+    if (n == 0 && error == Z_OK) return "";
+    return std::string("the compressed data is damaged (") + (message && *message ? message : "read error") + ")";
 }
 
 // Runs from memory under the file's own name, so that its error messages
-// name it; no temporary file is made. A damaged or truncated file runs
-// nothing at all.
+// name it; no temporary file is made. A file that cannot be read to its
+// clean end runs nothing at all, and a box says why.
 static int SCR_run_compressed(const std::string &path)
 {
-    std::string text;
+    std::string text, failure;
     try {
-        if (!SCR_read_compressed(path, text)) return SCR_NOT_RUN;
+        failure = SCR_read_compressed(path, text);
     } catch (const std::bad_alloc &) {
+        failure = "there is not enough memory to unpack it";
+    }
+    if (!failure.empty()) {
+        text.clear();
+        text.shrink_to_fit();
+        MSC_error("SCR_run_compressed", "scripts", 73, (path + ": not run: " + failure).c_str());
         return SCR_NOT_RUN;
     }
     LUA_Block block;
