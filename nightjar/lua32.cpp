@@ -363,7 +363,7 @@ static void L32_move(lua_State *L, int t, int64_t first, int64_t last, int by)
         for (int64_t k = first; k <= last; k++) moves.push_back(k);
     } else {
         for (int key : LUA_held_indices(L, t, first - 1, last + 1))
-            for (int64_t k : {int64_t(key), int64_t(key) + by})
+            for (int64_t k : {int64_t(key) + std::min(by, 0), int64_t(key) + std::max(by, 0)})
                 if (k >= first && k <= last && (moves.empty() || moves.back() < k)) moves.push_back(k);
     }
     if (by > 0) std::reverse(moves.begin(), moves.end());

@@ -74,9 +74,10 @@ static std::string SCR_read_compressed(const std::string &path, std::string &tex
         text.append(chunk, n);
     }
     int error = Z_OK;
-    const char *message = gzerror(file.get(), &error);
+    std::string message = gzerror(file.get(), &error);
     if (n == 0 && error == Z_OK) return "";
-    return std::string("the compressed data is damaged (") + (message && *message ? message : "read error") + ")";
+    if (message.compare(0, path.size() + 2, path + ": ") == 0) message.erase(0, path.size() + 2);  // named already
+    return "the compressed data is damaged (" + (message.empty() ? std::string("read error") : message) + ")";
 }
 
 // Runs from memory under the file's own name, so that its error messages

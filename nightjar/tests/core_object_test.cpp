@@ -108,20 +108,26 @@ TEST_F(ScriptFolder, RunsLuaAndTampFilesInNameOrder)
     Write("h.tamp", whole.substr(0, whole.size() / 2));
     Write("i.lua", "local = 1");
     Write("j.tamp", Gzip("registerClass({}, 'Kept')\n" + ran + "j.tamp')\nboom()"));
+    Write("k.tamp", Gzip(ran + "k.tamp, too large')" + std::string(65 << 20, ' ')));
     const std::set<std::string> before = List();
 
     SCR_run_scripts(m_folder);
 
     const std::vector<std::string> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 7u);
+    ASSERT_EQ(boxes.size(), 10u);
     EXPECT_EQ(boxes[0], "ran: a.lua");
     EXPECT_EQ(boxes[1], "ran: b.tamp");
     EXPECT_EQ(boxes[2], "ran: f.tamp, plain text");
-    EXPECT_TRUE(EndsWith(boxes[3], "i.lua:1: '<name>' expected near '='")) << boxes[3];
-    EXPECT_EQ(boxes[3].rfind("Lua error: ", 0), 0u) << boxes[3];
-    EXPECT_EQ(boxes[4], "ran: j.tamp");
-    EXPECT_TRUE(EndsWith(boxes[5], "j.tamp:3: attempt to call global 'boom' (a nil value)")) << boxes[5];
-    EXPECT_EQ(boxes[6], "ran: x.lua.tamp");
+    // A compressed script that cannot be read to its end runs nothing, and says why.
+    const std::string notRun = "error: error in SCR_run_compressed (scripts at 73):\n\n" + m_folder;
+    EXPECT_EQ(boxes[3], notRun + "\\g.tamp: not run: the compressed data is damaged (incorrect data check)");
+    EXPECT_EQ(boxes[4], notRun + "\\h.tamp: not run: the compressed data is damaged (unexpected end of file)");
+    EXPECT_TRUE(EndsWith(boxes[5], "i.lua:1: '<name>' expected near '='")) << boxes[5];
+    EXPECT_EQ(boxes[5].rfind("Lua error: ", 0), 0u) << boxes[5];
+    EXPECT_EQ(boxes[6], "ran: j.tamp");
+    EXPECT_TRUE(EndsWith(boxes[7], "j.tamp:3: attempt to call global 'boom' (a nil value)")) << boxes[7];
+    EXPECT_EQ(boxes[8], notRun + "\\k.tamp: not run: it holds more than 64 MB of script text");
+    EXPECT_EQ(boxes[9], "ran: x.lua.tamp");
     EXPECT_NE(CLS_get_class("Kept"), nullptr);
     EXPECT_EQ(List(), before);  // nothing left behind
 }

@@ -1,7 +1,15 @@
 // Scripts are downloaded and shared: whatever one does, it ends with a clear
 // error or a bounded time, never by taking the host down. Each case is a
-// snippet that used to crash or hang the host, with what it gives now.
+// snippet that used to crash or hang the host (or one beside it that must
+// keep working), with what it gives now. A native method used on another
+// instance's callbacks is tried in the bridge's tests, which hold the host's
+// side of every operation.
 #include "core_fixture.h"
+
+#include "scripts.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -35,6 +43,38 @@ const HostileCase kCases[] = {
      "pattern too complex"},
     {"a pattern of real size", "return strfind('key = value', '^(%w+)%s*=%s*(%w*)$')", "1,11,key,value", nullptr},
     {"deep but within the limit", "return strfind(strrep('a', 150), strrep('a?', 150) .. '$')", "1,150", nullptr},
+    // other recursion a script can reach ends with the interpreter's limit
+    // on nested native calls (200) or on the parser's nesting
+    {"sort whose comparison sorts", "local function c(a, b) sort({2, 1}, c) return a < b end sort({2, 1}, c)",
+     "<error>", "stack overflow"},
+    {"gsub whose replacement calls gsub", "local function f() return gsub('a', 'a', f) end f()", "<error>",
+     "stack overflow"},
+    {"tostring of itself", "local t = setmetatable({}, {__tostring = function(x) return tostring(x) end}) "
+                           "return tostring(t)", "<error>", "stack overflow"},
+    {"__index calling itself", "local t = setmetatable({}, {__index = function(t, k) return t[k] end}) return t.x",
+     "<error>", "stack overflow"},
+    {"__index chain in a loop", "local a = {} setmetatable(a, {__index = a}) return a.x", "<error>",
+     "loop in gettable"},
+    {"call calling itself", "local function f() call(f, {}) end f()", "<error>", "stack overflow"},
+    {"dostring running itself", "function f() dostring('f()') end f()", "", "stack overflow"},
+    {"parentheses nested 100,000 deep",
+     "return loadstring('return ' .. strrep('(', 100000) .. '1' .. strrep(')', 100000), '=deep')",
+     "nil,deep:1: chunk has too many syntax levels", nullptr},
+    {"tables nested 100,000 deep", "local f, m = loadstring('return ' .. strrep('{', 100000), '=deep') return m",
+     "deep:1: chunk has too many syntax levels", nullptr},
+    {"not 100,000 times", "local f, m = loadstring('return ' .. strrep('not ', 100000) .. '1', '=deep') return m",
+     "deep:1: chunk has too many syntax levels", nullptr},
+    {"a chain of 100,000 concatenations",
+     "local f, m = loadstring('return ' .. strrep('a .. ', 100000) .. 'a', '=deep') return m",
+     "deep:1: chunk has too many syntax levels", nullptr},
+    {"functions nested 300 deep",
+     "local f, m = loadstring(strrep('function f() ', 300) .. strrep(' end', 300), '=deep') return m",
+     "deep:1: chunk has too many syntax levels", nullptr},
+    // stored strings: what readString would refuse is refused when written
+    {"writeString of more than 16 MiB", "new('CounterStream'):writeString(strrep('x', 2^24 + 1))", "<error>",
+     "writeString: a string of 16777217 bytes is longer than the 16777216 bytes a stored string may hold"},
+    {"writeString of 16 MiB", "local c = new('CounterStream') c:writeString(strrep('x', 2^24)) return c:getCount()",
+     "16777220", nullptr},
 };
 
 class HostileScript : public CoreTest {};
@@ -53,23 +93,114 @@ TEST_F(HostileScript, EndsWithAClearErrorOrAResult)
     }
 }
 
-// A file that holds a precompiled chunk is refused by name, like any file
-// that does not compile.
-TEST_F(HostileScript, PrecompiledFileIsRefused)
+// A script file, plain or compressed, that holds a precompiled chunk is
+// refused by name, like any file that does not compile; so is dofile of one.
+TEST_F(HostileScript, PrecompiledFilesAreRefused)
 {
     char path[MAX_PATH];
     GetTempPathA(sizeof path, path);
-    const std::string file = std::string(path) + "nightjar-binary-chunk.lua";
-    FILE *out = std::fopen(file.c_str(), "wb");
-    ASSERT_TRUE(out);
-    std::fputs("\x1bLua\x51", out);
-    std::fclose(out);
-    EXPECT_NE(LUA_run_file(file.c_str()), 0);
-    std::remove(file.c_str());
+    const std::string folder = std::string(path) + "nj_hostile_" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    for (const char *name : {"binary.lua", "binary.tamp"}) {
+        const std::string file = folder + "\\" + name;
+        FILE *out = std::fopen(file.c_str(), "wb");
+        ASSERT_TRUE(out);
+        std::fputs("\x1bLua\x51", out);  // a .tamp without a gzip header is read as it is
+        std::fclose(out);
+    }
+    SCR_run_scripts(folder);
+    EXPECT_EQ(Eval("return dofile([[" + folder + "\\binary.lua]])"), "nil");
+    std::vector<std::string> boxes = Boxes();
+    for (const char *name : {"binary.lua", "binary.tamp"}) DeleteFileA((folder + "\\" + name).c_str());
+    RemoveDirectoryA(folder.c_str());
+    const char *expected[] = {"binary.lua", "binary.tamp", "binary.lua"};
+    ASSERT_EQ(boxes.size(), 3u);
+    for (size_t i = 0; i < 3; i++)
+        EXPECT_NE(boxes[i].find(std::string(expected[i]) + ": precompiled chunks are not accepted, only Lua source text"),
+                  std::string::npos)
+            << boxes[i];
+}
+
+// A script's numbers that once drove loops of billions of rounds (a position
+// far below the list, a list's n, a panel's control count) now cost what the
+// table holds; dumpObject is linear. Each case prints the time it took.
+TEST_F(HostileScript, LoopsCostWhatTheDataHolds)
+{
+    const struct {
+        const char *what;
+        const char *code;
+        const char *results;
+    } cases[] = {
+        {"tinsert at -2^31", "local t = {} tinsert(t, -2^31, 1) return t.n, t[-2^31], t[1]", "1,1,nil"},
+        {"tinsert into n = 2^30", "local t = {'a'; n = 2^30} tinsert(t, 1, 'b') return t.n, t[1], t[2]",
+         "1073741825,b,a"},
+        {"tremove at -2^31", "local t = {'a', 'b'} return tremove(t, -2^31), t.n, t[1], t[2]", "nil,1,b,nil"},
+        {"tremove from n = 2^30", "local t = {'a', 'b'; n = 2^30} return tremove(t, 1), t.n, t[1]", "a,1073741823,b"},
+        {"table.insert at -2^31", "local t = {} table.insert(t, -2^31, 1) return t[-2^31], t[1]", "1,nil"},
+        {"sort of n = 2^30", "local t = {3, 1, 2; n = 2^30} sort(t) return t[1], t[2], t[3]", "1,2,3"},
+        {"getn of one far item", "local t = {} t[2^30] = 1 tinsert(t, 1, 0) return t.n, t[1], t[2^30 + 1]",
+         "1073741825,0,1"},
+        {"dumpObject of 20,000 fields", "local t = {} for i = 1, 20000 do t['field' .. i] = i end dumpObject(t)",
+         ""},
+        {"strrep of the empty text 2^31 - 1 times", "return strlen(strrep('', 2^31 - 1))", "0"},
+        {"strrep of 16 MiB", "return strlen(strrep('ab', 2^23))", "16777216"},
+        {"strrep beyond memory", "return strrep('abcd', 2^29)", "<error>"},
+        {"strrep beyond every size", "return strrep('abcd', 2^30)", "<error>"},
+    };
+    for (const auto &c : cases) {
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(Eval(c.code), c.results) << c.what;
+        std::printf("%-40s %.2f s\n", c.what, (GetTickCount() - start) / 1000.0);
+        std::fflush(stdout);
+    }
     const std::vector<std::string> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("nightjar-binary-chunk.lua: precompiled chunks are not accepted"), std::string::npos)
-        << boxes[0];
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].size(), std::string("dumpObject: ").size() + 8191);  // cut where every box is cut
+    EXPECT_EQ(boxes[1], "Lua error: not enough memory");
+    EXPECT_EQ(boxes[2], "Lua error: test:1: resulting string too large");
+}
+
+// A panel description whose count of controls says 2^31 - 1 but holds two:
+// the template, the texture names and the panel's values cost two controls.
+TEST_F(HostileScript, APanelsControlCountCostsWhatItHolds)
+{
+    Eval("d = new('Dialog') d:addEditBox('Size', 1, 0, 10, 2) d:addTexture('Gold') d.controls.n = 2^31 - 1");
+    lua_State *L = LUA_state;
+    LUA_Block block;
+    lua_getglobal(L, "d");
+    const int dialog = lua_gettop(L);
+    lua_pushvalue(L, dialog);
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    const DWORD start = GetTickCount();
+    const uint8_t *layout = static_cast<const uint8_t *>(DLG_get_dialog(ref));
+    ASSERT_NE(layout, nullptr);
+    uint16_t items = 0;
+    std::memcpy(&items, layout + 8, 2);
+    EXPECT_EQ(items, 1 + 2 + 2);  // the top line, the edit box's two items, the texture's two
+    char name[64] = "";
+    EXPECT_TRUE(DLG_texture_name(L, dialog, 0, name));
+    EXPECT_STREQ(name, "Gold");
+    EXPECT_FALSE(DLG_texture_name(L, dialog, 1, name));
+    std::printf("a panel of n = 2^31 - 1 built in %.2f s\n", (GetTickCount() - start) / 1000.0);
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Registrations past the class table's 256 classes are refused, and said to
+// be: at start-up once, for all of them, naming the first and where it was
+// made; afterwards each at once.
+TEST_F(HostileScript, ClassesPastTheTablesLimitAreToldOf)
+{
+    const int free = CLS_MAX_CLASSES - CLS_num_classes;
+    Eval("local i = 0 while i < " + std::to_string(free + 3) + " do registerClass({}, 'Filler' .. i) i = i + 1 end");
+    EXPECT_EQ(CLS_num_classes, CLS_MAX_CLASSES);
+    EXPECT_TRUE(Boxes().empty());  // still starting
+    CLS_report_refused();
+    const std::string head = "error: error in CLS_lua_register_class (class at 88):\n\nthe class table is full (256 classes): ";
+    EXPECT_EQ(Boxes(), std::vector<std::string>{head + "3 classes were not registered, the first 'Filler" +
+                                                std::to_string(free) + "' at test:1"});
+    Eval("\nregisterClass({}, 'Late')");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{head + "1 class was not registered, the first 'Late' at test:2"});
 }
 
 // An endless loop ends with the stop, once; a script's pcall cannot keep it
@@ -92,6 +223,7 @@ TEST_F(HostileScript, EndlessLoopIsStopped)
         {"tail calls", "local function f() return f() end f()", true},
         {"calls", "local function f(n) if n > 0 then f(n - 1) f(n - 1) end end f(100)", true},
         {"in the replacement of gsub", "gsub('a', 'a', function() while 1 do end end)", true},
+        {"a pattern that backtracks for ever", "strfind(strrep('a', 100), strrep('a*', 100) .. 'b')", true},
         {"foreachi over a huge n", "foreachi({n = 2^30}, function() end)", true},
         {"foreachi of a native", "foreachi({n = 2^30}, randomseed)", true},
         {"in its own _ERRORMESSAGE", "_ERRORMESSAGE = function() while 1 do end end while 1 do end", false},

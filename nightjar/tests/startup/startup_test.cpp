@@ -99,6 +99,13 @@ void WriteFixture()
     // later registrations are appended.
     WritePlugin("n.lua", "registerClass({init = function() end}, 'Helper') new('Helper')\n");
     WritePlugin("o.lua", ObjectClass("Again", "'Again'"));
+    // An endless loop at start-up, in a function another script defined: it
+    // is stopped after the real limit, in a box that names the script that
+    // ran it, and the scripts after it still run.
+    WritePlugin("m.lua", "function spin()\n  while 1 do end\nend\n");
+    WritePlugin("p.lua", "spin()\n");
+    // More classes than the class table holds: one box says so.
+    WritePlugin("z.lua", "local i = 0 while i < 300 do registerClass({}, 'Filler' .. i) i = i + 1 end\n");
 }
 
 // The library loaded from beside this executable; unloaded again at the end.
@@ -215,15 +222,30 @@ constexpr int kSceneIndex = kTypeCount;
 TEST_F(Startup, ScriptsRanInNameOrderAndErrorsShowedTheirBoxes)
 {
     ASSERT_EQ(s_result, 1);
-    ASSERT_EQ(s_boxes.size(), 3u);
-    const std::string h = "h.lua:2: ')' expected (to close '(' at line 1) near '<eof>'";
-    const std::string i = "i.lua:2: attempt to call global 'nosuch' (a nil value)";
-    EXPECT_EQ(s_boxes[0].caption, "Lua error");
-    EXPECT_EQ(s_boxes[0].text.substr(s_boxes[0].text.size() - h.size()), h) << s_boxes[0].text;
-    EXPECT_EQ(s_boxes[1].caption, "Lua error");
-    EXPECT_EQ(s_boxes[1].text.substr(s_boxes[1].text.size() - i.size()), i) << s_boxes[1].text;
-    EXPECT_EQ(s_boxes[2].caption, "environment");
-    EXPECT_EQ(s_boxes[2].text, "table,function,function,function,function,nil,3");
+    ASSERT_EQ(s_boxes.size(), 6u);
+    const auto endsWith = [](const std::string &text, const std::string &end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    const struct {
+        const char *caption;
+        std::string start, end;  // of the text
+    } expected[] = {
+        {"error", "error in SCR_run_compressed (scripts at 73):\n\n" + kPlugins + "\\g.tamp: not run: ",
+         "the compressed data is damaged (incorrect data check)"},
+        {"Lua error", "", "h.lua:2: ')' expected (to close '(' at line 1) near '<eof>'"},
+        {"Lua error", "", "i.lua:2: attempt to call global 'nosuch' (a nil value)"},
+        {"environment", "table,function,function,function,function,nil,3", ""},
+        {"Lua error", kPlugins + "\\p.lua: ",
+         "m.lua:2: the script ran for more than 10 seconds without returning and was stopped (an endless loop?)"},
+        {"error", "error in CLS_lua_register_class (class at 88):\n\nthe class table is full (256 classes): "
+                  "59 classes were not registered, the first 'Filler241' at ",
+         "z.lua:1"},
+    };
+    for (size_t k = 0; k < s_boxes.size(); k++) {
+        EXPECT_EQ(s_boxes[k].caption, expected[k].caption) << k;
+        EXPECT_EQ(s_boxes[k].text.rfind(expected[k].start, 0), 0u) << s_boxes[k].text;
+        EXPECT_TRUE(endsWith(s_boxes[k].text, expected[k].end)) << s_boxes[k].text;
+    }
 }
 
 TEST_F(Startup, InfoBlockBytes)
