@@ -33,6 +33,7 @@ and the real POV-Ray.
 
 Each command starts plughost a few times only: a wine start costs seconds.
 """
+import base64
 import gzip
 import json
 import math
@@ -43,6 +44,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import xml.dom.minidom
 import xml.parsers.expat
 import zlib
@@ -698,9 +700,48 @@ def verbatim_annex_panels(dist):
     checks.finish()
 
 
+def terrain_data(formula, cells=16):
+    """A Terrain object's stored data: size, cells, height, shape 4 (the formula), formula, texture."""
+    text = formula.encode()
+    return base64.b64encode(struct.pack("<did", 4.0, cells, 0.5) + bytes([4]) +
+                            struct.pack("<i", len(text)) + text + struct.pack("<i", 0)).decode()
+
+
+def hostile_scene(dist):
+    """A crafted scene file whose Terrain formula has a million terms draws its
+    views and exports in the time of a flat ground; a formula the panel could
+    hold still draws."""
+    checks = Checks()
+    with tempfile.TemporaryDirectory() as work:
+        work = Path(work)
+        scene = {"format": "plughost-scene-1", "objects": [
+            {"type": "Terrain", "name": "Crafted", "data": terrain_data("x" + "+x" * 999_999)},
+            {"type": "Terrain", "name": "Fitting", "data": terrain_data("x+y" + "+x*y" * 60)},
+        ]}
+        (work / "crafted.json").write_text(json.dumps(scene))
+        for command in ("views", "export"):
+            start = time.monotonic()
+            status, out, err = plughost(dist, work, command, "crafted.json")
+            print(f"{command} of a Terrain formula of 1,000,000 terms: {time.monotonic() - start:.1f} s")
+            ran_clean(checks, command, status, out, err)
+            if command == "views":
+                counts = segment_counts(out)
+                for name in ("Crafted", "Fitting"):
+                    checks.check(f"{name} draws its 16 x 16 cells", counts.get(name) == 2 * 16 * 16 + 2 * 16,
+                                 f"it drew {counts.get(name)}")
+        pov = (work / "crafted.pov").read_text() if (work / "crafted.pov").is_file() else ""
+        crafted, fitting = sections(pov).get("Crafted", ""), sections(pov).get("Fitting", "")
+        heights = {name: re.findall(r",(-?[\d.e+-]+)>", "".join(re.findall(r"^triangle .*$", text, re.M)))
+                   for name, text in (("Crafted", crafted), ("Fitting", fitting))}
+        checks.check("the crafted formula leaves the ground flat",
+                     heights["Crafted"] and set(heights["Crafted"]) == {"0"}, crafted[:300])
+        checks.check("a formula the panel holds shapes the ground", set(heights["Fitting"]) - {"0"}, fitting[:300])
+    checks.finish()
+
+
 COMMANDS = {"examples": examples, "demo-scene": demo_scene, "demo": demo, "dist": dist_folder,
             "lua32": lua32_type, "far-geometry": far_geometry, "verbatim-annex": verbatim_annex, "panels": panels,
-            "verbatim-annex-panels": verbatim_annex_panels}
+            "verbatim-annex-panels": verbatim_annex_panels, "hostile-scene": hostile_scene}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in COMMANDS:
