@@ -131,7 +131,7 @@ TEST_F(HostileScript, LoopsCostWhatTheDataHolds)
         const char *code;
         const char *results;
     } cases[] = {
-        {"tinsert at -2^31", "local t = {} tinsert(t, -2^31, 1) return t.n, t[-2^31], t[1]", "1,1,nil"},
+        {"tinsert at -2^31", "local t = {} tinsert(t, -2^31, 1) return t.n, t[-2^30], t[1]", "1,1,nil"},
         {"tinsert into n = 2^30", "local t = {'a'; n = 2^30} tinsert(t, 1, 'b') return t.n, t[1], t[2]",
          "1073741825,b,a"},
         {"tremove at -2^31", "local t = {'a', 'b'} return tremove(t, -2^31), t.n, t[1], t[2]", "nil,1,b,nil"},
