@@ -8,9 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "dialog_driver.h"
-#include "test_host.h"
-#include "test_window.h"
+#include "panel_fixture.h"
 
 namespace {
 
@@ -74,33 +72,10 @@ std::string TempFile(const char *name)
     return path;
 }
 
-class AnnexPanel : public ::testing::Test {
+class AnnexPanel : public CPanelFixture {
 protected:
-    void SetUp() override
-    {
-        g_record.Reset();
-        ASSERT_TRUE(m_plugin.Loaded());
-        PluginInfo *info = nullptr;
-        ASSERT_EQ(m_plugin.GetDLLInfo(&info), 1);
-        m_type = m_plugin.ObjectType(0, 113);
-        ASSERT_NE(m_type, nullptr);
-        ASSERT_NE(m_plugin.Scene(1, 210), nullptr);
-        m_panel = m_type->fnCreatePanel(m_host.hwnd());
-        m_window = FindWindowExA(m_host.hwnd(), nullptr, MAKEINTATOM(32770), nullptr);
-        ASSERT_NE(m_window, nullptr);
-        m_object = reinterpret_cast<CreateFn1>(m_type->fnCreate)(m_type);
-        m_type->fnInit(m_object);
-    }
-    void TearDown() override
-    {
-        m_type->fnFreePanel(m_panel);
-        m_type->fnDestroy(m_object);
-    }
-    void Attach(const Stored &data)
-    {
-        LoadObject(m_type, m_object, Data(data));
-        m_type->fnAttachPanel(m_object);
-    }
+    AnnexPanel() : CPanelFixture("annex.dll", 113, 210) {}
+    void Attach(const Stored &data) { CPanelFixture::Attach(Data(data)); }
     Stored Object() { return Parse(SaveObject(m_type, m_object)); }
     std::string EditText() { return CDialogDriver::Text(GetDlgItem(m_window, FILE_NAME)); }
     // Opens the settings and runs action on them.
@@ -118,14 +93,6 @@ protected:
         });
         g_record.m_objectChangedCodes.clear();
     }
-
-    CHostWindow m_host;
-    CDialogDriver m_driver;
-    CTestPlugin m_plugin{"annex.dll"};
-    ObjectTypeBlock *m_type = nullptr;
-    void *m_panel = nullptr;
-    HWND m_window = nullptr;
-    Instance m_object = nullptr;
 };
 
 }  // namespace

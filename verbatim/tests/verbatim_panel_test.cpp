@@ -9,9 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "dialog_driver.h"
-#include "test_host.h"
-#include "test_window.h"
+#include "panel_fixture.h"
 
 namespace {
 
@@ -80,43 +78,11 @@ std::vector<int> CheckedLocations(HWND panel)
     return checked;
 }
 
-class VerbatimPanel : public ::testing::Test {
+class VerbatimPanel : public CPanelFixture {
 protected:
-    void SetUp() override
-    {
-        g_record.Reset();
-        ASSERT_TRUE(m_plugin.Loaded());
-        PluginInfo *info = nullptr;
-        ASSERT_EQ(m_plugin.GetDLLInfo(&info), 1);
-        m_type = m_plugin.ObjectType(0, 112);
-        ASSERT_NE(m_type, nullptr);
-        ASSERT_NE(m_plugin.Scene(1, 204), nullptr);
-        m_panel = m_type->fnCreatePanel(m_host.hwnd());
-        m_window = FindWindowExA(m_host.hwnd(), nullptr, MAKEINTATOM(32770), nullptr);
-        ASSERT_NE(m_window, nullptr);
-        m_object = reinterpret_cast<CreateFn1>(m_type->fnCreate)(m_type);
-        m_type->fnInit(m_object);
-    }
-    void TearDown() override
-    {
-        m_type->fnFreePanel(m_panel);
-        m_type->fnDestroy(m_object);
-    }
-    void Attach(const std::vector<uint8_t> &data)
-    {
-        LoadObject(m_type, m_object, data);
-        m_type->fnAttachPanel(m_object);
-    }
+    VerbatimPanel() : CPanelFixture("verbatim.dll", 112, 204) {}
     Stored Object() { return Parse(SaveObject(m_type, m_object)); }
     size_t Invalidates() const { return g_record.m_invalidates.size(); }
-
-    CHostWindow m_host;
-    CDialogDriver m_driver;
-    CTestPlugin m_plugin{"verbatim.dll"};
-    ObjectTypeBlock *m_type = nullptr;
-    void *m_panel = nullptr;
-    HWND m_window = nullptr;
-    Instance m_object = nullptr;
 };
 
 }  // namespace
