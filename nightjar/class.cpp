@@ -269,8 +269,8 @@ static void CLS_refuse(lua_State *L, const CLS_BoundKind &kind, const char *meth
                        std::strchr("AEIOU", binding.kind->className[0]) ? "n" : "", binding.kind->className,
                        method, kind.className);
     if (!CLS_get_property(L, 1, kind.callbackName))
-        luaL_error(L, "%s: the object has no %s (an object made with new cannot do this)", method,
-                   kind.callbackName);
+        luaL_error(L, "%s: the object has no %s (an object made with new, or one kept after its call, cannot do this)",
+                   method, kind.callbackName);
     luaL_error(L, "%s: the host's %s is no longer valid (keep no stream, writer or wireframe after its call)",
                method, kind.callbackName);
 }
