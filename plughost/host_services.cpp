@@ -194,21 +194,21 @@ void record_call(int offset, Instance instance, int32_t a, int32_t b)
 int32_t __stdcall svc_host_service148(Instance instance, int32_t a, int32_t b)
 {
     g_log.Count(SVC_HOST_SERVICE148);
-    record_call(148, instance, a, b);
+    record_call(OFFSET_HOST_SERVICE148, instance, a, b);
     return 0;
 }
 
 int32_t __stdcall svc_host_service164(Instance instance, int32_t a)
 {
     g_log.Count(SVC_HOST_SERVICE164);
-    record_call(164, instance, a, 0);
+    record_call(OFFSET_HOST_SERVICE164, instance, a, 0);
     return 0;
 }
 
 int32_t __stdcall svc_host_service168(Instance instance, int32_t a, int32_t b)
 {
     g_log.Count(SVC_HOST_SERVICE168);
-    record_call(168, instance, a, b);
+    record_call(OFFSET_HOST_SERVICE168, instance, a, b);
     return 0;
 }
 

@@ -16,12 +16,16 @@
 
 constexpr int32_t LIST_OBJECTS = 1;   // fnOpenList selector of the scene's objects
 constexpr int32_t KIND_TEXTURE = 40;  // AttributeRecord.kind of a texture
+// Where a recorded call's service sits in its block (CServiceCall.m_offset).
+constexpr int OFFSET_HOST_SERVICE148 = static_cast<int>(offsetof(ObjectTypeBlock, fnHostService148));
+constexpr int OFFSET_HOST_SERVICE164 = static_cast<int>(offsetof(ObjectTypeBlock, fnHostService164));
+constexpr int OFFSET_HOST_SERVICE168 = static_cast<int>(offsetof(ObjectTypeBlock, fnHostService168));
 constexpr int OFFSET_OBJECT_CHANGED = static_cast<int>(offsetof(ObjectTypeBlock, fnObjectChanged));
 constexpr int OFFSET_INVALIDATE = static_cast<int>(offsetof(SceneServicesBlock, fnInvalidate));
 
 // One call of a service whose meaning is the host's (fnHostService148, 164,
-// 168, fnObjectChanged at OFFSET_OBJECT_CHANGED, fnInvalidate at
-// OFFSET_INVALIDATE without an object): recorded, answered 0.
+// 168 and fnObjectChanged with the object, fnInvalidate without one),
+// recorded under its OFFSET_ and answered 0.
 struct CServiceCall {
     int m_offset = 0;
     std::string m_object;   // name of the object the instance belongs to
