@@ -37,6 +37,3 @@ public:
 };
 
 extern CSceneInterface *g_pScene;  // the library's scene-services interface
-
-// Scene-services revision from which the block holds the hook at 696.
-constexpr int32_t SCENE_REVISION_HOOK696 = 210;

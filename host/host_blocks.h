@@ -98,6 +98,9 @@ enum : int32_t {
     PHASE_END = 122,
 };
 
+// The scene-services revision from which the block holds fnSceneHook696.
+constexpr int32_t SCENE_REVISION_HOOK696 = 210;
+
 // Sizes and revisions of the records a plug-in passes to the host's services,
 // written by the caller before the call.
 constexpr int32_t ATTRIBUTE_RECORD_SIZE = 260;
