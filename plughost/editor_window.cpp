@@ -152,16 +152,7 @@ void CEditorWindow::Show()
     DrawViews();
     ShowWindow(m_window, SW_SHOWNORMAL);
     UpdateWindow(m_window);
-    const DWORD until = GetTickCount() + 150;
-    MSG message;
-    do {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        Refresh();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    } while (GetTickCount() < until);
+    settle_windows([this] { Refresh(); });
 }
 
 void CEditorWindow::Refresh()

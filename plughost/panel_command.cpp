@@ -55,20 +55,6 @@ void fit(HWND window, HWND panel)
     SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-// Lets the windows paint before anything reads them.
-void settle()
-{
-    const DWORD until = GetTickCount() + 150;
-    MSG message;
-    do {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    } while (GetTickCount() < until);
-}
-
 class CWindowOwner {
 public:
     explicit CWindowOwner(HWND window) : m_window(window) {}
@@ -106,13 +92,13 @@ void CPanelCommand::Run(CScene &scene, const CPanelRequest &request, std::ostrea
         fit(window, host.Panel());
         ShowWindow(window, SW_SHOWNORMAL);
         UpdateWindow(window);
-        settle();
+        settle_windows();
         out << "panel: " << object->m_name << " (type " << object->m_type->m_name << ", "
             << CPanelHost::RouteName(route) << ", " << object->m_type->m_library->FileName() << ")\n";
         CActionRunner::ListControls(host.Panel(), &host, out, "  ");
         CActionRunner runner(host, scene, out, request.m_shot);
         runner.Run(actions);
-        settle();
+        settle_windows();
         if (!actions.empty()) {
             out << "after the actions: the panel of " << host.Current()->m_name << "\n";
             CActionRunner::ListControls(host.Panel(), &host, out, "  ");
@@ -186,9 +172,9 @@ int CPanelCommand::Edit(CCommandRun &run)
         CActionRunner runner(editor.Panels(), *scene, run.Out(), options.m_shot);
         runner.Run(actions);
         // The views catch up with the last change before the picture.
-        settle();
+        settle_windows();
         editor.Refresh();
-        settle();
+        settle_windows();
         if (!options.m_shot.empty()) {
             pictures.emplace_back(options.m_shot, CWindowPicture::Take(editor.Window(), true));
             pictures.insert(pictures.end(), runner.Pictures().begin(), runner.Pictures().end());

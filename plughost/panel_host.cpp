@@ -315,3 +315,17 @@ INT_PTR CALLBACK CPanelHost::TemplateProc(HWND window, UINT message, WPARAM wPar
         host->CommitNumber(reinterpret_cast<HWND>(lParam));
     return message == WM_INITDIALOG;
 }
+
+void settle_windows(const std::function<void()> &each)
+{
+    const DWORD until = GetTickCount() + 150;
+    MSG message;
+    do {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (each) each();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    } while (GetTickCount() < until);
+}

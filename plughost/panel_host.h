@@ -28,6 +28,11 @@ struct CSceneObject;
 
 enum class PanelRoute { None, Template, PanelObject };
 
+// Lets this thread's windows handle the messages waiting for them (painting
+// above all) for a short while, so that what is read or pictured next shows
+// what was done; each, when given, runs after every round of messages.
+void settle_windows(const std::function<void()> &each = {});
+
 class CPanelHost {
 public:
     // Panels are made as children of parent, with their top left corner at origin.
