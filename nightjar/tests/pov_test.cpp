@@ -53,6 +53,8 @@ TEST_F(PovTest, WritePiecesAndArgumentErrors)
         {"p:write(100)", {"100", "\n"}, nullptr},
         {"p:write(1e20, -0.5)", {"1e+20", "-0.5", "\n"}, nullptr},
         {"p:write('')", {"", "\n"}, nullptr},
+        // A true piece goes by the reading rules; the pieces after it are read as before.
+        {"p:write(1 < 2, 'a', 2.5, 1 < 2, -0)", {"1", "a", "2.5", "1", "-0", "\n"}, nullptr},
         {"p:write('x', nil, 'y')", {"x"}, "bad argument #2 to 'write' (string expected, got nil)"},
         {"p:write({})", {}, "bad argument #1 to 'write' (string expected, got table)"},
         {"p:write('x', 1 > 2)", {"x"}, "bad argument #2 to 'write' (string expected, got nil)"},
