@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "callback_guard.h"
 #include "current.h"
 #include "files.h"
 #include "host_services.h"
@@ -316,7 +317,10 @@ LRESULT CALLBACK CActionRunner::OnCbt(int code, WPARAM wParam, LPARAM lParam)
 void CALLBACK CActionRunner::OnTimer(HWND window, UINT, UINT_PTR, DWORD)
 {
     if (CActionRunner *runner = CCurrent<CActionRunner>::Get())
-        runner->Tick(window);
+        CCallbackGuard::Catch("the panel's timer", 0, [&] {  // called by the system: nothing thrown may leave
+            runner->Tick(window);
+            return 0;
+        });
     else
         KillTimer(window, TICK_TIMER);
 }

@@ -1,6 +1,7 @@
 // What every command shares.
 #include "command_run.h"
 
+#include "callback_guard.h"
 #include "files.h"
 #include "host_log.h"
 #include "host_services.h"
@@ -11,6 +12,7 @@ CCommandRun::CCommandRun(const COptions &options, std::ostream &out, std::ostrea
     : m_options(options), m_out(out)
 {
     g_log.Reset();
+    CCallbackGuard::Reset();
     g_log.m_err = &err;
     g_host.Reset();
     g_host.m_interactive = options.m_interactive;

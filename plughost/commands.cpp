@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "box_report.h"
+#include "callback_guard.h"
 #include "check_command.h"
 #include "command_run.h"
 #include "files.h"
@@ -132,7 +133,15 @@ int command_export(CCommandRun &run)
     options.m_height = run.Options().m_height;
     const std::string path = run.Output(".pov");
     size_t leftOut = 0;
-    CFiles::Write(path, CPovExporter::Export(*scene, options, &leftOut));
+    // Written as it comes, never held whole: an export may be larger than
+    // plughost's memory.
+    struct CFileSink : CExportSink {
+        explicit CFileSink(const std::string &path) : m_file(path) {}
+        void Write(const char *text, size_t length) override { m_file.Write(text, length); }
+        CPartFile m_file;
+    } sink(path);
+    CPovExporter::Export(*scene, options, sink, &leftOut);
+    sink.m_file.Commit();
     run.Out() << "export: wrote " << path << " (" << scene->Objects().size() << " objects"
               << (leftOut ? ", " + std::to_string(leftOut) + " left out after a script error" : "") << ")\n";
     return 0;
@@ -362,6 +371,8 @@ int CHostCommands::Run(const std::vector<std::string> &args, std::ostream &out, 
         if (!checking)
             for (const std::string &warning : CScriptWarnings::Of(run.Plugins())) g_log.Warn(warning);
         const int result = command->m_run(run);
+        // A host service that failed outside any request fails the command too.
+        CCallbackGuard::Check();
         run.WarnOpenLists();
         return result;
     });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "callback_guard.h"
 #include "canvas.h"
 #include "files.h"
 #include "geometry.h"
@@ -258,6 +259,8 @@ LRESULT CALLBACK CEditorWindow::WindowProc(HWND window, UINT message, WPARAM wPa
 {
     CEditorWindow *editor = static_cast<CEditorWindow *>(GetPropA(window, PROP_EDITOR));
     if (!editor) return DefWindowProcA(window, message, wParam, lParam);
+    // Called by the system: nothing thrown may leave.
+    return CCallbackGuard::Catch("the editor's window procedure", LRESULT(0), [&]() -> LRESULT {
     switch (message) {
     case WM_COMMAND: editor->OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_TIMER: editor->Refresh(); return 0;
@@ -272,6 +275,7 @@ LRESULT CALLBACK CEditorWindow::WindowProc(HWND window, UINT message, WPARAM wPa
         return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
     }
+    });
 }
 
 LRESULT CALLBACK CEditorWindow::ViewsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -279,7 +283,11 @@ LRESULT CALLBACK CEditorWindow::ViewsProc(HWND window, UINT message, WPARAM wPar
     if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    if (CEditorWindow *editor = static_cast<CEditorWindow *>(GetPropA(window, PROP_EDITOR))) editor->PaintViews(dc);
+    if (CEditorWindow *editor = static_cast<CEditorWindow *>(GetPropA(window, PROP_EDITOR)))
+        CCallbackGuard::Catch("the editor's views", 0, [&] {
+            editor->PaintViews(dc);
+            return 0;
+        });
     EndPaint(window, &paint);
     return 0;
 }

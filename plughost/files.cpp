@@ -103,3 +103,31 @@ std::string CFiles::ProgramFolder()
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     return Folder(path);
 }
+
+CPartFile::CPartFile(const std::string &path) : m_path(path), m_part(CFiles::FromStartFolder(path) + ".part")
+{
+    m_file = std::fopen(m_part.c_str(), "wb");
+    if (!m_file) throw CHostError("cannot write " + path);
+}
+
+CPartFile::~CPartFile()
+{
+    if (!m_file) return;
+    std::fclose(m_file);
+    DeleteFileA(m_part.c_str());
+}
+
+void CPartFile::Write(const char *data, size_t length)
+{
+    if (std::fwrite(data, 1, length, m_file) != length) throw CHostError("cannot write " + m_path);
+}
+
+void CPartFile::Commit()
+{
+    const bool written = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (!written || !MoveFileExA(m_part.c_str(), CFiles::FromStartFolder(m_path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(m_part.c_str());
+        throw CHostError("cannot write " + m_path);
+    }
+}

@@ -5,6 +5,7 @@
 // open-file dialog does).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class CFiles {
@@ -31,4 +32,22 @@ public:
     static bool SameName(const std::string &a, const std::string &b);
     // The folder of plughost.exe.
     static std::string ProgramFolder();
+};
+
+// A file written piece by piece: the pieces go to PATH.part, which becomes
+// PATH only with Commit, so that a command that fails half way leaves no
+// half-finished file (and the old one, if any, as it was).
+class CPartFile {
+public:
+    explicit CPartFile(const std::string &path);  // CHostError when it cannot be made
+    ~CPartFile();                                  // removes the part unless committed
+    CPartFile(const CPartFile &) = delete;
+    CPartFile &operator=(const CPartFile &) = delete;
+
+    void Write(const char *data, size_t length);   // CHostError when that fails
+    void Commit();                                 // CHostError when that fails
+
+private:
+    std::string m_path, m_part;
+    std::FILE *m_file = nullptr;
 };

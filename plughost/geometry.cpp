@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "callback_guard.h"
 #include "current.h"
+#include "host_error.h"
 #include "host_log.h"
 #include "plugin_library.h"
 #include "scene.h"
@@ -57,6 +59,7 @@ struct CRequest {
     CBox *m_box;
     CMatrix m_matrix;
     int32_t m_context;  // 0 until a mesh is asked for
+    size_t m_calls = 0; // addVertexEdge calls of the wireframe
 };
 int32_t g_lastContext = 0;  // contexts are never reused within a run
 
@@ -67,13 +70,18 @@ bool finite(const double *v, int n)
     return true;
 }
 
-void __stdcall add_vertex_edge(HostId objectID, const double *segment)
+void take_segment(HostId objectID, const double *segment)
 {
     g_log.Count(SVC_ADD_VERTEX_EDGE);
     CRequest *request = CCurrent<CRequest>::Get();
     if (!request || objectID != request) {
         g_log.Warn("addVertexEdge was called outside its fnBuildLazyWireframe, or with another objectID; ignored");
         return;
+    }
+    if (++request->m_calls > MAX_WIREFRAME_SEGMENTS) {
+        const CSceneObject &object = *request->m_geometry->m_object;
+        throw CHostError("object " + object.m_name + " (type " + object.m_type->m_name + ") drew more than " +
+                         std::to_string(MAX_WIREFRAME_SEGMENTS) + " segments, the most plughost takes of one wireframe");
     }
     if (!segment || !finite(segment, 6)) {
         ++request->m_geometry->m_skipped;
@@ -93,6 +101,14 @@ void __stdcall add_vertex_edge(HostId objectID, const double *segment)
     }
 }
 
+void __stdcall add_vertex_edge(HostId objectID, const double *segment)
+{
+    CCallbackGuard::Run("addVertexEdge", [&] { take_segment(objectID, segment); });
+}
+
+// The mesh builder's operations: each body runs guarded by the __stdcall
+// function of the same name without _body, which the plug-in calls.
+
 // Counts the call; the builder's operations accept only their own request's context.
 CMesh *mesh_for(int32_t context, HostService service)
 {
@@ -111,7 +127,7 @@ int32_t reject(CMesh *mesh)
 
 bool count_usable(int32_t count) { return count >= 0 && count <= MAX_MESH_ITEMS; }
 
-int32_t __stdcall mesh_set_sizes(int32_t context, int32_t vertices, int32_t edges, int32_t normals, int32_t fourth)
+int32_t mesh_set_sizes_body(int32_t context, int32_t vertices, int32_t edges, int32_t normals, int32_t fourth)
 {
     CMesh *mesh = mesh_for(context, SVC_MESH_SET_SIZES);
     if (!mesh || !count_usable(vertices) || !count_usable(edges) || !count_usable(normals)) return reject(mesh);
@@ -120,7 +136,13 @@ int32_t __stdcall mesh_set_sizes(int32_t context, int32_t vertices, int32_t edge
     return 0;
 }
 
-int32_t __stdcall mesh_begin_faces(int32_t context, int32_t, int32_t faces)
+int32_t __stdcall mesh_set_sizes(int32_t context, int32_t vertices, int32_t edges, int32_t normals, int32_t fourth)
+{
+    return CCallbackGuard::Run("SetMeshSizes", 1,
+                               [&] { return mesh_set_sizes_body(context, vertices, edges, normals, fourth); });
+}
+
+int32_t mesh_begin_faces_body(int32_t context, int32_t, int32_t faces)
 {
     CMesh *mesh = mesh_for(context, SVC_MESH_BEGIN_FACES);
     if (!mesh) return 1;
@@ -128,7 +150,12 @@ int32_t __stdcall mesh_begin_faces(int32_t context, int32_t, int32_t faces)
     return 0;
 }
 
-int32_t __stdcall mesh_set_vertices(int32_t context, int32_t count, const double *xyz)
+int32_t __stdcall mesh_begin_faces(int32_t context, int32_t first, int32_t faces)
+{
+    return CCallbackGuard::Run("BeginFaces", 1, [&] { return mesh_begin_faces_body(context, first, faces); });
+}
+
+int32_t mesh_set_vertices_body(int32_t context, int32_t count, const double *xyz)
 {
     CMesh *mesh = mesh_for(context, SVC_MESH_SET_VERTICES);
     if (!mesh || !count_usable(count) || (count && !xyz)) return reject(mesh);
@@ -144,7 +171,12 @@ int32_t __stdcall mesh_set_vertices(int32_t context, int32_t count, const double
     return 0;
 }
 
-int32_t __stdcall mesh_set_normals(int32_t context, int32_t count, const double *xyz)
+int32_t __stdcall mesh_set_vertices(int32_t context, int32_t count, const double *xyz)
+{
+    return CCallbackGuard::Run("SetVertices", 1, [&] { return mesh_set_vertices_body(context, count, xyz); });
+}
+
+int32_t mesh_set_normals_body(int32_t context, int32_t count, const double *xyz)
 {
     CMesh *mesh = mesh_for(context, SVC_MESH_SET_NORMALS);
     if (!mesh || !count_usable(count) || (count && !xyz)) return reject(mesh);
@@ -153,7 +185,12 @@ int32_t __stdcall mesh_set_normals(int32_t context, int32_t count, const double 
     return 0;
 }
 
-int32_t __stdcall mesh_set_edges(int32_t context, int32_t count, const int32_t *pairs)
+int32_t __stdcall mesh_set_normals(int32_t context, int32_t count, const double *xyz)
+{
+    return CCallbackGuard::Run("SetNormals", 1, [&] { return mesh_set_normals_body(context, count, xyz); });
+}
+
+int32_t mesh_set_edges_body(int32_t context, int32_t count, const int32_t *pairs)
 {
     CMesh *mesh = mesh_for(context, SVC_MESH_SET_EDGES);
     if (!mesh || !count_usable(count) || (count && !pairs)) return reject(mesh);
@@ -162,8 +199,13 @@ int32_t __stdcall mesh_set_edges(int32_t context, int32_t count, const int32_t *
     return 0;
 }
 
+int32_t __stdcall mesh_set_edges(int32_t context, int32_t count, const int32_t *pairs)
+{
+    return CCallbackGuard::Run("SetEdges", 1, [&] { return mesh_set_edges_body(context, count, pairs); });
+}
+
 // A face whose corners are not vertices already given is refused.
-int32_t __stdcall mesh_add_face(int32_t context, const int32_t *face, int32_t *out)
+int32_t mesh_add_face_body(int32_t context, const int32_t *face, int32_t *out)
 {
     CMesh *mesh = mesh_for(context, SVC_MESH_ADD_FACE);
     if (!mesh || !face || face[0] < 3 || face[0] > MAX_FACE_CORNERS) return reject(mesh);
@@ -175,12 +217,20 @@ int32_t __stdcall mesh_add_face(int32_t context, const int32_t *face, int32_t *o
     return 0;
 }
 
+int32_t __stdcall mesh_add_face(int32_t context, const int32_t *face, int32_t *out)
+{
+    return CCallbackGuard::Run("AddFace", 1, [&] { return mesh_add_face_body(context, face, out); });
+}
+
 void wireframe(const CSceneObject &object, CRequest *request)
 {
     const ObjectTypeBlock &block = *object.m_type->m_block;
     if (!block.fnBuildLazyWireframe) return;
-    CPluginCall call("fnBuildLazyWireframe", &object.m_name, object.m_type);
-    block.fnBuildLazyWireframe(object.m_instance, request, add_vertex_edge);
+    {
+        CPluginCall call("fnBuildLazyWireframe", &object.m_name, object.m_type);
+        block.fnBuildLazyWireframe(object.m_instance, request, add_vertex_edge);
+    }
+    CCallbackGuard::Check();
 }
 
 }  // namespace
@@ -244,9 +294,12 @@ CObjectGeometry CGeometry::Collect(const CSceneObject &object, bool withMesh)
         builder.SetNormals = mesh_set_normals;
         builder.SetEdges = mesh_set_edges;
         builder.AddFace = mesh_add_face;
-        CPluginCall call("fnBuildMesh", &object.m_name, object.m_type);
         geometry.m_mesh.m_built = true;
-        geometry.m_mesh.m_result = block.fnBuildMesh(object.m_instance, 0, &builder);
+        {
+            CPluginCall call("fnBuildMesh", &object.m_name, object.m_type);
+            geometry.m_mesh.m_result = block.fnBuildMesh(object.m_instance, 0, &builder);
+        }
+        CCallbackGuard::Check();
     }
     return geometry;
 }
@@ -254,6 +307,7 @@ CObjectGeometry CGeometry::Collect(const CSceneObject &object, bool withMesh)
 CBox CGeometry::Bounds(const CSceneObject &object)
 {
     CObjectGeometry geometry;
+    geometry.m_object = &object;
     CBox box;
     CRequest request{&geometry, &box, CMatrix(object), 0};
     CCurrent<CRequest> current(request);

@@ -4,6 +4,7 @@
 // transforms, and the extent they cover.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -24,6 +25,11 @@ inline constexpr CVec3 VIEW_FROM{1, -2, 1.5};
 // from where doubles overflow, so that every number derived from geometry
 // and written to a file is finite.
 inline constexpr double MAX_COORDINATE = 1e15;
+// The most segments plughost takes of one object's wireframe: a wireframe is
+// a quick picture to turn in a modeller's views, and no object draws one of
+// this many (48 MB of segments kept for the views); a wireframe that goes on
+// fails the request with a message.
+inline constexpr size_t MAX_WIREFRAME_SEGMENTS = 1000000;
 
 struct CSegment {
     CVec3 a, b;

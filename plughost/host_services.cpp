@@ -1,6 +1,7 @@
 // The host services of the object-type and scene-services blocks. Each one
 // checks what the plug-in passed (a null record, an unknown handle, a list
-// that is not open) and answers non-zero instead of trusting it.
+// that is not open) and answers non-zero instead of trusting it, and runs
+// guarded (callback_guard.h): a failure of its own is answered non-zero too.
 #include "host_services.h"
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "callback_guard.h"
 #include "current.h"
 #include "host_log.h"
 #include "scene.h"
@@ -69,84 +71,98 @@ int32_t fill_object_attributes(const CSceneObject *object, AttributeRecord *reco
 
 int32_t __stdcall svc_get_transforms(HostHandle handle, TransformRecord *record)
 {
-    g_log.Count(SVC_GET_TRANSFORMS);
-    const CSceneObject *object = scene() ? scene()->ObjectByHandle(handle) : nullptr;
-    if (!object || !record) return NO_SUCH_OBJECT;
-    if (record->version != TRANSFORM_RECORD_VERSION)
-        g_log.Warn("fnGetTransforms: the record's first word is " + std::to_string(record->version) +
-                    ", not " + std::to_string(TRANSFORM_RECORD_VERSION));
-    std::memcpy(record->scale, object->m_scale, sizeof record->scale);
-    std::memcpy(record->rotate, object->m_rotate, sizeof record->rotate);
-    std::memcpy(record->translate, object->m_translate, sizeof record->translate);
-    return 0;
+    return CCallbackGuard::Run("fnGetTransforms", NO_SUCH_OBJECT, [&]() -> int32_t {
+        g_log.Count(SVC_GET_TRANSFORMS);
+        const CSceneObject *object = scene() ? scene()->ObjectByHandle(handle) : nullptr;
+        if (!object || !record) return NO_SUCH_OBJECT;
+        if (record->version != TRANSFORM_RECORD_VERSION)
+            g_log.Warn("fnGetTransforms: the record's first word is " + std::to_string(record->version) +
+                        ", not " + std::to_string(TRANSFORM_RECORD_VERSION));
+        std::memcpy(record->scale, object->m_scale, sizeof record->scale);
+        std::memcpy(record->rotate, object->m_rotate, sizeof record->rotate);
+        std::memcpy(record->translate, object->m_translate, sizeof record->translate);
+        return 0;
+    });
 }
 
 int32_t __stdcall svc_get_attributes(HostHandle handle, AttributeRecord *record)
 {
-    g_log.Count(SVC_GET_ATTRIBUTES);
-    if (!scene() || !record_usable(record, "fnGetAttributes")) return NO_SUCH_OBJECT;
-    if (const CSceneObject *object = scene()->ObjectByHandle(handle))
-        return fill_object_attributes(object, record);
-    if (const CTexture *texture = scene()->TextureByHandle(handle)) {
-        fill_attributes(record, KIND_TEXTURE, texture->m_name, LIST_TEXTURES, nullptr);
-        return 0;
-    }
-    return NO_SUCH_OBJECT;
+    return CCallbackGuard::Run("fnGetAttributes", NO_SUCH_OBJECT, [&]() -> int32_t {
+        g_log.Count(SVC_GET_ATTRIBUTES);
+        if (!scene() || !record_usable(record, "fnGetAttributes")) return NO_SUCH_OBJECT;
+        if (const CSceneObject *object = scene()->ObjectByHandle(handle))
+            return fill_object_attributes(object, record);
+        if (const CTexture *texture = scene()->TextureByHandle(handle)) {
+            fill_attributes(record, KIND_TEXTURE, texture->m_name, LIST_TEXTURES, nullptr);
+            return 0;
+        }
+        return NO_SUCH_OBJECT;
+    });
 }
 
 int32_t __stdcall svc_get_object_attributes(Instance instance, AttributeRecord *record)
 {
-    g_log.Count(SVC_GET_OBJECT_ATTRIBUTES);
-    if (!scene() || !record_usable(record, "fnGetObjectAttributes")) return NO_SUCH_OBJECT;
-    return fill_object_attributes(scene()->ObjectByInstance(instance), record);
+    return CCallbackGuard::Run("fnGetObjectAttributes", NO_SUCH_OBJECT, [&]() -> int32_t {
+        g_log.Count(SVC_GET_OBJECT_ATTRIBUTES);
+        if (!scene() || !record_usable(record, "fnGetObjectAttributes")) return NO_SUCH_OBJECT;
+        return fill_object_attributes(scene()->ObjectByInstance(instance), record);
+    });
 }
 
 int32_t __stdcall svc_open_list(int32_t selector, int32_t *list)
 {
-    g_log.Count(SVC_OPEN_LIST);
-    if (!list || !scene()) return NO_SUCH_OBJECT;
-    if (selector != LIST_OBJECTS && selector != LIST_TEXTURES) return NO_SUCH_OBJECT;
-    const int32_t id = g_host.m_nextList++;
-    g_host.m_lists[id] = selector;
-    *list = id;
-    return 0;
+    return CCallbackGuard::Run("fnOpenList", NO_SUCH_OBJECT, [&]() -> int32_t {
+        g_log.Count(SVC_OPEN_LIST);
+        if (!list || !scene()) return NO_SUCH_OBJECT;
+        if (selector != LIST_OBJECTS && selector != LIST_TEXTURES) return NO_SUCH_OBJECT;
+        const int32_t id = g_host.m_nextList++;
+        g_host.m_lists[id] = selector;
+        *list = id;
+        return 0;
+    });
 }
 
 // The lists are read straight from the scene, which does not change while a
 // plug-in call is in progress: an item costs the same in a list of any length.
 int32_t __stdcall svc_get_list_item(int32_t list, int32_t index, HostHandle *handle)
 {
-    g_log.Count(SVC_GET_LIST_ITEM);
-    const auto open = g_host.m_lists.find(list);
-    if (open == g_host.m_lists.end()) {
-        g_log.Warn("fnGetListItem: list " + std::to_string(list) + " is not open");
-        return NO_SUCH_OBJECT;
-    }
-    if (!handle || index < 0 || !scene()) return NO_SUCH_OBJECT;
-    const size_t i = static_cast<size_t>(index);
-    if (open->second == LIST_OBJECTS) {
-        if (i >= scene()->Objects().size()) return 1;
-        *handle = scene()->Objects()[i]->m_handle;
-    } else {
-        if (i >= scene()->Textures().size()) return 1;
-        *handle = scene()->Textures()[i]->m_handle;
-    }
-    return 0;
+    return CCallbackGuard::Run("fnGetListItem", NO_SUCH_OBJECT, [&]() -> int32_t {
+        g_log.Count(SVC_GET_LIST_ITEM);
+        const auto open = g_host.m_lists.find(list);
+        if (open == g_host.m_lists.end()) {
+            g_log.Warn("fnGetListItem: list " + std::to_string(list) + " is not open");
+            return NO_SUCH_OBJECT;
+        }
+        if (!handle || index < 0 || !scene()) return NO_SUCH_OBJECT;
+        const size_t i = static_cast<size_t>(index);
+        if (open->second == LIST_OBJECTS) {
+            if (i >= scene()->Objects().size()) return 1;
+            *handle = scene()->Objects()[i]->m_handle;
+        } else {
+            if (i >= scene()->Textures().size()) return 1;
+            *handle = scene()->Textures()[i]->m_handle;
+        }
+        return 0;
+    });
 }
 
 int32_t __stdcall svc_close_list(int32_t list)
 {
-    g_log.Count(SVC_CLOSE_LIST);
-    if (g_host.m_lists.erase(list)) return 0;
-    g_log.Warn("fnCloseList: list " + std::to_string(list) + " is not open");
-    return NO_SUCH_OBJECT;
+    return CCallbackGuard::Run("fnCloseList", NO_SUCH_OBJECT, [&]() -> int32_t {
+        g_log.Count(SVC_CLOSE_LIST);
+        if (g_host.m_lists.erase(list)) return 0;
+        g_log.Warn("fnCloseList: list " + std::to_string(list) + " is not open");
+        return NO_SUCH_OBJECT;
+    });
 }
 
 int32_t __stdcall svc_invalidate(int32_t a, int32_t b)
 {
-    g_log.Count(SVC_INVALIDATE);
-    g_host.m_calls.push_back(CServiceCall{OFFSET_INVALIDATE, "", a, b});
-    return 0;
+    return CCallbackGuard::Run("fnInvalidate", NO_SUCH_OBJECT, [&]() -> int32_t {
+        g_log.Count(SVC_INVALIDATE);
+        g_host.m_calls.push_back(CServiceCall{OFFSET_INVALIDATE, "", a, b});
+        return 0;
+    });
 }
 
 bool browse_interactively(char *buffer)
@@ -164,26 +180,28 @@ bool browse_interactively(char *buffer)
 // that does not fit the plug-in's buffer is refused rather than cut.
 int32_t __stdcall svc_browse_file(int32_t a, char *buffer, int32_t b)
 {
-    g_log.Count(SVC_BROWSE_FILE);
-    CBrowseRequest request;
-    request.m_a = a;
-    request.m_b = b;
-    if (buffer) request.m_current.assign(buffer, strnlen(buffer, BROWSE_FILE_BUFFER - 1));
-    const bool fromScene = !g_host.m_hasBrowseAnswer && scene() && scene()->m_hasBrowse;
-    const std::string &answer = fromScene ? scene()->m_browse : g_host.m_browseAnswer;
-    if (buffer && (g_host.m_hasBrowseAnswer || fromScene)) {
-        if (answer.size() < static_cast<size_t>(BROWSE_FILE_BUFFER)) {
-            std::memcpy(buffer, answer.c_str(), answer.size() + 1);
-            request.m_answered = true;
-        } else {
-            g_log.Warn("fnBrowseFile: the answer is longer than the plug-in's 512-byte buffer; refused");
+    return CCallbackGuard::Run("fnBrowseFile", NO_SUCH_OBJECT, [&]() -> int32_t {
+        g_log.Count(SVC_BROWSE_FILE);
+        CBrowseRequest request;
+        request.m_a = a;
+        request.m_b = b;
+        if (buffer) request.m_current.assign(buffer, strnlen(buffer, BROWSE_FILE_BUFFER - 1));
+        const bool fromScene = !g_host.m_hasBrowseAnswer && scene() && scene()->m_hasBrowse;
+        const std::string &answer = fromScene ? scene()->m_browse : g_host.m_browseAnswer;
+        if (buffer && (g_host.m_hasBrowseAnswer || fromScene)) {
+            if (answer.size() < static_cast<size_t>(BROWSE_FILE_BUFFER)) {
+                std::memcpy(buffer, answer.c_str(), answer.size() + 1);
+                request.m_answered = true;
+            } else {
+                g_log.Warn("fnBrowseFile: the answer is longer than the plug-in's 512-byte buffer; refused");
+            }
+        } else if (buffer && g_host.m_interactive) {
+            request.m_answered = browse_interactively(buffer);
         }
-    } else if (buffer && g_host.m_interactive) {
-        request.m_answered = browse_interactively(buffer);
-    }
-    if (request.m_answered) request.m_answer.assign(buffer, strnlen(buffer, BROWSE_FILE_BUFFER - 1));
-    g_host.m_browseRequests.push_back(request);
-    return request.m_answered ? 0 : 1;
+        if (request.m_answered) request.m_answer.assign(buffer, strnlen(buffer, BROWSE_FILE_BUFFER - 1));
+        g_host.m_browseRequests.push_back(request);
+        return request.m_answered ? 0 : 1;
+    });
 }
 
 void record_call(int offset, Instance instance, int32_t a, int32_t b)
@@ -193,30 +211,38 @@ void record_call(int offset, Instance instance, int32_t a, int32_t b)
 
 int32_t __stdcall svc_host_service148(Instance instance, int32_t a, int32_t b)
 {
-    g_log.Count(SVC_HOST_SERVICE148);
-    record_call(OFFSET_HOST_SERVICE148, instance, a, b);
-    return 0;
+    return CCallbackGuard::Run("fnHostService148", NO_SUCH_OBJECT, [&]() -> int32_t {
+        g_log.Count(SVC_HOST_SERVICE148);
+        record_call(OFFSET_HOST_SERVICE148, instance, a, b);
+        return 0;
+    });
 }
 
 int32_t __stdcall svc_host_service164(Instance instance, int32_t a)
 {
-    g_log.Count(SVC_HOST_SERVICE164);
-    record_call(OFFSET_HOST_SERVICE164, instance, a, 0);
-    return 0;
+    return CCallbackGuard::Run("fnHostService164", NO_SUCH_OBJECT, [&]() -> int32_t {
+        g_log.Count(SVC_HOST_SERVICE164);
+        record_call(OFFSET_HOST_SERVICE164, instance, a, 0);
+        return 0;
+    });
 }
 
 int32_t __stdcall svc_host_service168(Instance instance, int32_t a, int32_t b)
 {
-    g_log.Count(SVC_HOST_SERVICE168);
-    record_call(OFFSET_HOST_SERVICE168, instance, a, b);
-    return 0;
+    return CCallbackGuard::Run("fnHostService168", NO_SUCH_OBJECT, [&]() -> int32_t {
+        g_log.Count(SVC_HOST_SERVICE168);
+        record_call(OFFSET_HOST_SERVICE168, instance, a, b);
+        return 0;
+    });
 }
 
 int32_t __stdcall svc_object_changed(Instance instance, int32_t code)
 {
-    g_log.Count(SVC_OBJECT_CHANGED);
-    record_call(OFFSET_OBJECT_CHANGED, instance, code, 0);
-    return 0;
+    return CCallbackGuard::Run("fnObjectChanged", NO_SUCH_OBJECT, [&]() -> int32_t {
+        g_log.Count(SVC_OBJECT_CHANGED);
+        record_call(OFFSET_OBJECT_CHANGED, instance, code, 0);
+        return 0;
+    });
 }
 
 // A word of the host's service area that has no meaning here. Its arguments
@@ -224,10 +250,12 @@ int32_t __stdcall svc_object_changed(Instance instance, int32_t code)
 template <int Offset>
 int32_t __stdcall svc_unnamed()
 {
-    ++g_log.m_unnamedCalls[Offset];
-    g_log.Warn("a plug-in called the scene service at offset " + std::to_string(Offset) +
-                ", which plughost does not provide; answered 0");
-    return 0;
+    return CCallbackGuard::Run("a scene service", NO_SUCH_OBJECT, [&]() -> int32_t {
+        ++g_log.m_unnamedCalls[Offset];
+        g_log.Warn("a plug-in called the scene service at offset " + std::to_string(Offset) +
+                    ", which plughost does not provide; answered 0");
+        return 0;
+    });
 }
 
 template <size_t... I>

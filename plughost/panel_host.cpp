@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "callback_guard.h"
 #include "current.h"
 #include "host_error.h"
 #include "plugin_library.h"
@@ -311,8 +312,12 @@ INT_PTR CALLBACK CPanelHost::TemplateProc(HWND window, UINT message, WPARAM wPar
         CPluginCall call("fnDialogProc", name, type);
         type->m_block->fnDialogProc(window, message, wParam, lParam);
     }
-    if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS && window == host->m_shown)
-        host->CommitNumber(reinterpret_cast<HWND>(lParam));
+    // Called by the system's dialog manager: nothing thrown may leave.
+    CCallbackGuard::Catch("the panel's dialog procedure", 0, [&] {
+        if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS && window == host->m_shown)
+            host->CommitNumber(reinterpret_cast<HWND>(lParam));
+        return 0;
+    });
     return message == WM_INITDIALOG;
 }
 

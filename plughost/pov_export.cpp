@@ -5,10 +5,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <utility>
 
 #include "box_report.h"
+#include "callback_guard.h"
 #include "current.h"
+#include "host_error.h"
 #include "geometry.h"
 #include "host_log.h"
 #include "plugin_library.h"
@@ -19,21 +23,40 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr double CAMERA_ANGLE = 40;       // horizontal field of view, degrees
 
-// The export in progress; its address is the fileID.
+// The export in progress; its address is the fileID. The piece being written
+// (one object, one phase, the host's parts between them) is held until it is
+// complete; what the plug-ins sent during it is counted against the limit.
 struct CExport {
-    std::string m_text;
+    CExportSink *m_sink;
+    size_t m_limit;
+    std::string m_text;  // the piece
+    size_t m_sent;       // the plug-ins' part of it
 };
 
 void __stdcall export_output(HostId fileID, const char *text)
 {
-    g_log.Count(SVC_OUTPUT);
-    CExport *current = CCurrent<CExport>::Get();
-    if (!current || fileID != current) {
-        g_log.Warn("output was called outside an export request, or with another fileID; ignored");
-        return;
-    }
-    if (text) current->m_text += text;
+    CCallbackGuard::Run("output", [&] {
+        g_log.Count(SVC_OUTPUT);
+        CExport *current = CCurrent<CExport>::Get();
+        if (!current || fileID != current) {
+            g_log.Warn("output was called outside an export request, or with another fileID; ignored");
+            return;
+        }
+        if (!text) return;
+        const size_t length = std::strlen(text);
+        if (length > current->m_limit - current->m_sent)
+            throw CHostError("more than " + std::to_string(current->m_limit) +
+                             " bytes of POV-Ray text from one object or export phase, the most plughost takes");
+        current->m_sent += length;
+        current->m_text.append(text, length);
+    });
 }
+
+class CStringSink : public CExportSink {
+public:
+    void Write(const char *text, size_t length) override { m_text.append(text, length); }
+    std::string m_text;
+};
 
 std::string number(double v)
 {
@@ -59,11 +82,14 @@ CVec3 along(const CVec3 &from, const CVec3 &direction, double distance)
 
 class CWriter {
 public:
-    CWriter(CScene &scene, const CExportOptions &options) : m_scene(scene), m_options(options) {}
-
-    std::string Run()
+    CWriter(CScene &scene, const CExportOptions &options, CExportSink &sink)
+        : m_scene(scene), m_options(options), m_sink(sink)
     {
-        CExport target;
+    }
+
+    void Run()
+    {
+        CExport target{&m_sink, m_options.m_objectText, std::string(), 0};
         CCurrent<CExport> current(target);
         m_out = &target;
         m_scene.ClearPrinted();
@@ -76,7 +102,7 @@ public:
         Phase(PHASE_BEFORE_OBJECTS);
         Objects();
         Phase(PHASE_END);
-        return target.m_text;
+        Flush();
     }
 
     size_t LeftOut() const { return m_failed.size(); }
@@ -84,7 +110,22 @@ public:
 private:
     void Put(const std::string &text) { m_out->m_text += text; }
 
-    void Phase(int32_t phase) { m_scene.Plugins().ExportPhase(m_out, phase, export_output); }
+    // Hands the piece to the sink; the next one starts with the whole limit.
+    void Flush()
+    {
+        m_sink.Write(m_out->m_text.data(), m_out->m_text.size());
+        m_out->m_text.clear();
+        m_out->m_sent = 0;
+    }
+
+    // A failure of output during a call fails the export once the call is back.
+    void Phase(int32_t phase)
+    {
+        Flush();
+        m_scene.Plugins().ExportPhase(m_out, phase, export_output);
+        CCallbackGuard::Check();
+        Flush();
+    }
 
     void Header()
     {
@@ -156,31 +197,39 @@ private:
     // line cut off), and the rest of the scene must still parse.
     void Print(const CSceneObject &object)
     {
-        const size_t start = m_out->m_text.size();
+        Flush();
         const int errors = CBoxReport::ScriptErrors();
         PrintObject(object);
-        if (CBoxReport::ScriptErrors() == errors && !m_failed.count(&object)) return;
-        m_out->m_text.resize(start);
+        if (CBoxReport::ScriptErrors() == errors && !m_failed.count(&object)) {
+            Flush();
+            return;
+        }
+        m_out->m_text.clear();
         Put("// " + object.m_name + ": left out by plughost after a script error during its export\n");
         if (m_failed.insert(&object).second)
             g_log.Warn("export: " + object.m_name + " (type " + object.m_type->m_name +
                        ") was left out of the export after a script error during " + CBoxReport::LastErrorDuring() +
                        "; the rest of the scene was written");
+        Flush();
     }
 
     void PrintObject(const CSceneObject &object)
     {
         const ObjectTypeBlock &block = *object.m_type->m_block;
         if (!block.fnPrint) return;
-        int32_t result;
+        int32_t result = 0;
         {
             CPluginCall call("fnPrint", &object.m_name, object.m_type);
             result = block.fnPrint(object.m_instance, m_out, object.m_name.c_str(), export_output);
         }
+        CCallbackGuard::Check();
         if (result == 1) Complete(object);
         if (!block.fnPostPrint) return;
-        CPluginCall call("fnPostPrint", &object.m_name, object.m_type);
-        block.fnPostPrint(object.m_instance, m_out, export_output);
+        {
+            CPluginCall call("fnPostPrint", &object.m_name, object.m_type);
+            block.fnPostPrint(object.m_instance, m_out, export_output);
+        }
+        CCallbackGuard::Check();
     }
 
     void Complete(const CSceneObject &object)
@@ -194,15 +243,22 @@ private:
     CScene &m_scene;
     std::set<const CSceneObject *> m_failed;  // left out after a script error
     const CExportOptions &m_options;
+    CExportSink &m_sink;
     CExport *m_out = nullptr;
 };
 
 }  // namespace
 
+void CPovExporter::Export(CScene &scene, const CExportOptions &options, CExportSink &sink, size_t *leftOut)
+{
+    CWriter writer(scene, options, sink);
+    writer.Run();
+    if (leftOut) *leftOut = writer.LeftOut();
+}
+
 std::string CPovExporter::Export(CScene &scene, const CExportOptions &options, size_t *leftOut)
 {
-    CWriter writer(scene, options);
-    std::string text = writer.Run();
-    if (leftOut) *leftOut = writer.LeftOut();
-    return text;
+    CStringSink sink;
+    Export(scene, options, sink, leftOut);
+    return std::move(sink.m_text);
 }

@@ -8,16 +8,36 @@
 
 class CScene;
 
+// The most POV-Ray text one object (fnPrint with fnPostPrint) or one export
+// phase of the scene hooks may send: far beyond any object's (a mesh of a
+// million triangles is some 100 MB). Only one such piece is held at a time
+// (an object is left out whole after a script error); the export goes to the
+// sink piece by piece, so the scene as a whole has no limit.
+constexpr size_t MAX_OBJECT_TEXT = 256u << 20;
+
 struct CExportOptions {
     std::string m_source;   // named in the header comment
     int m_width = 640;      // the picture's shape sets the camera's right vector
     int m_height = 480;
+    size_t m_objectText = MAX_OBJECT_TEXT;
+};
+
+// Where the export's text goes, piece by piece as it is made.
+class CExportSink {
+public:
+    virtual ~CExportSink() = default;
+    // CHostError when the text cannot be taken.
+    virtual void Write(const char *text, size_t length) = 0;
 };
 
 class CPovExporter {
 public:
     // Clears every object's printed mark first, so that each export starts
     // afresh. leftOut, when given, gets the number of objects left out after
-    // a script error during their export.
+    // a script error during their export. CHostError when a plug-in's text
+    // could not be taken (its output failed or went beyond m_objectText); the
+    // sink then holds a part.
+    static void Export(CScene &scene, const CExportOptions &options, CExportSink &sink, size_t *leftOut = nullptr);
+    // The whole export as one text (for tests and the benchmark).
     static std::string Export(CScene &scene, const CExportOptions &options, size_t *leftOut = nullptr);
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "callback_guard.h"
 #include "current.h"
 #include "host_error.h"
 #include "host_log.h"
@@ -49,26 +50,43 @@ CStream *stream_for(HostId id, void *buffer, int32_t count)
 // streamIOReportsDelivered tells the plug-ins so; the modeller's returns nothing).
 int32_t __stdcall stream_read(HostId id, void *buffer, int32_t count)
 {
-    CStream *current = stream_for(id, buffer, count);
-    if (!current) return 0;
-    CStream &stream = *current;
-    const size_t wanted = static_cast<size_t>(count);
-    const size_t left = stream.m_source->size() - stream.m_position;
-    const size_t n = wanted < left ? wanted : left;
-    std::memcpy(buffer, stream.m_source->data() + stream.m_position, n);
-    std::memset(static_cast<uint8_t *>(buffer) + n, 0, wanted - n);
-    stream.m_position += n;
-    stream.m_overrun |= n < wanted;
-    return static_cast<int32_t>(n);
+    if (CCallbackGuard::Failed()) {
+        // Refused, but as zeros, so that the plug-in reads nothing left over.
+        if (buffer && count > 0) std::memset(buffer, 0, static_cast<size_t>(count));
+        return 0;
+    }
+    return CCallbackGuard::Run("streamIO", 0, [&] {
+        CStream *current = stream_for(id, buffer, count);
+        if (!current) return 0;
+        CStream &stream = *current;
+        const size_t wanted = static_cast<size_t>(count);
+        const size_t left = stream.m_source->size() - stream.m_position;
+        const size_t n = wanted < left ? wanted : left;
+        std::memcpy(buffer, stream.m_source->data() + stream.m_position, n);
+        std::memset(static_cast<uint8_t *>(buffer) + n, 0, wanted - n);
+        stream.m_position += n;
+        stream.m_overrun |= n < wanted;
+        return static_cast<int32_t>(n);
+    });
 }
 
-// fnSave's streamIO: appends the bytes.
+std::string describe(const CSceneObject &object)
+{
+    return "object " + object.m_name + " (type " + object.m_type->m_name + ")";
+}
+
+// fnSave's streamIO: appends the bytes, no more than one object may keep.
 void __stdcall stream_write(HostId id, void *buffer, int32_t count)
 {
-    CStream *stream = stream_for(id, buffer, count);
-    if (!stream) return;
-    const uint8_t *bytes = static_cast<const uint8_t *>(buffer);
-    stream->m_sink->insert(stream->m_sink->end(), bytes, bytes + count);
+    CCallbackGuard::Run("streamIO", [&] {
+        CStream *stream = stream_for(id, buffer, count);
+        if (!stream) return;
+        if (static_cast<size_t>(count) > MAX_STORED_DATA - stream->m_sink->size())
+            throw CHostError(describe(*stream->m_object) + " saved more than " + std::to_string(MAX_STORED_DATA) +
+                             " bytes, the most plughost keeps for one object");
+        const uint8_t *bytes = static_cast<const uint8_t *>(buffer);
+        stream->m_sink->insert(stream->m_sink->end(), bytes, bytes + count);
+    });
 }
 
 std::string escape_percent(const std::string &text)
@@ -76,11 +94,6 @@ std::string escape_percent(const std::string &text)
     std::string out;
     for (char c : text) out += c == '%' ? "%%" : std::string(1, c);
     return out;
-}
-
-std::string describe(const CSceneObject &object)
-{
-    return "object " + object.m_name + " (type " + object.m_type->m_name + ")";
 }
 
 }  // namespace
@@ -169,6 +182,7 @@ void CScene::LoadObject(CSceneObject &object, const std::vector<uint8_t> &data)
         CPluginCall call("fnLoad", &object.m_name, object.m_type);
         load(object.m_instance, reinterpret_cast<StreamIOFn>(stream_read), &stream, 0);
     }
+    CCallbackGuard::Check();
     if (stream.m_overrun)
         g_log.Warn(describe(object) + " read past the end of its stored data (" + std::to_string(data.size()) +
                     " bytes); it was given zeros");
@@ -227,9 +241,11 @@ std::vector<uint8_t> CScene::SaveObject(const CSceneObject &object)
     if (block.fnGetStreamSize) {
         CPluginCall call("fnGetStreamSize", &object.m_name, object.m_type);
         announced = block.fnGetStreamSize(object.m_instance);
-        if (announced < 0)
+        if (announced < 0 || static_cast<size_t>(announced) > MAX_STORED_DATA)
             throw CHostError(describe(object) + ": fnGetStreamSize gave " + std::to_string(announced) +
-                             " bytes; the scene was not saved");
+                             " bytes" + (announced < 0 ? "" : ", more than plughost keeps for one object (" +
+                                                                   std::to_string(MAX_STORED_DATA) + ")") +
+                             "; the scene was not saved");
         data.reserve(static_cast<size_t>(announced));
     }
     CStream stream{&object, nullptr, &data, 0, false};
@@ -238,6 +254,7 @@ std::vector<uint8_t> CScene::SaveObject(const CSceneObject &object)
         CPluginCall call("fnSave", &object.m_name, object.m_type);
         block.fnSave(object.m_instance, stream_write, &stream);
     }
+    CCallbackGuard::Check();
     if (announced < 0)
         g_log.Warn("type " + object.m_type->m_name + " has no fnGetStreamSize: its stored data was not checked");
     else if (data.size() != static_cast<size_t>(announced))

@@ -16,6 +16,11 @@
 #include "host_blocks.h"
 
 struct CObjectType;
+
+// The most stored data plughost keeps for one object: far beyond any
+// object's (a script's strings are at most 16 MiB each), and small enough
+// that a scene of such objects is still written as base64 text.
+constexpr size_t MAX_STORED_DATA = 256u << 20;
 class CPluginSet;
 
 struct CTexture {

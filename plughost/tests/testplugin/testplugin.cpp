@@ -37,6 +37,8 @@ enum Control {
     CONTROL_MISUSE = 107,       // at print: a wrong fileID, a list closed twice, a list left open
     CONTROL_CRASH = 108,        // at print: writes through a null pointer
     CONTROL_TEXTURE = 109,      // a box's texture: the scene's texture of that number (from 0)
+    CONTROL_FLOOD_TEXT = 110,   // at print: that many bytes of comment lines more, in 64 KiB calls
+    CONTROL_FLOOD_SEGMENTS = 111,  // that many segments more in the wireframe
 };
 
 struct TypeSpec {
@@ -281,6 +283,12 @@ int32_t __stdcall print_object(Instance instance, HostId fileID, const char *nam
         MessageBoxA(nullptr, ("printing " + std::string(name)).c_str(), "TestBox says", MB_OK | MB_TASKMODAL);
     if (object->misuse) misuse(fileID, output);
     if (object->crash) *static_cast<volatile int *>(nullptr) = 1;
+    if (object->floodText > 0) {
+        std::string piece(65535, '/');
+        piece.back() = '\n';
+        for (double sent = 0; sent < object->floodText; sent += piece.size()) output(fileID, piece.c_str());
+        note("flooded " + std::string(name) + " with " + num(object->floodText) + " bytes");
+    }
     const std::string n = name;
     if (object->state & STATE_PRINTED) {
         output(fileID, ("  object { " + n + " }\n").c_str());
@@ -338,6 +346,7 @@ void __stdcall box_wireframe(Instance instance, HostId id, AddVertexEdgeFn add)
     TestObject *object = static_cast<TestObject *>(instance);
     note("wireframe " + object->name);
     const double s = object->size;
+    for (double i = 0; i < object->floodSegments; ++i) segment(id, add, 0, 0, 0, s, s, s);
     for (int z = 0; z < 2; ++z) {
         segment(id, add, 0, 0, z * s, s, 0, z * s);
         segment(id, add, s, 0, z * s, s, s, z * s);
@@ -420,6 +429,8 @@ int32_t __stdcall value_changed(Instance instance, int32_t id, double value)
     case CONTROL_MISUSE: object->misuse = value != 0; break;
     case CONTROL_CRASH: object->crash = value != 0; break;
     case CONTROL_TEXTURE: object->texture = static_cast<int32_t>(value); break;
+    case CONTROL_FLOOD_TEXT: object->floodText = value; break;
+    case CONTROL_FLOOD_SEGMENTS: object->floodSegments = value; break;
     case CONTROL_CHANGED:
         if (object == g_current) g_blocks[object->type]->fnObjectChanged(object, OBJECT_CHANGED_REDRAW);
         g_scene->fnInvalidate(1, 0);

@@ -28,6 +28,8 @@ struct TestObject {
     std::string label;
     int32_t texture = -1;  // number of the scene texture the box wears; -1: none
     bool ticked = false;   // the panels' check box
+    double floodText = 0;      // bytes of text sent at print, on top of the object's own
+    double floodSegments = 0;  // segments drawn on top of the wireframe's own
 };
 
 extern ObjectTypeBlock *g_blocks[TYPE_COUNT];
