@@ -89,12 +89,25 @@ std::vector<HWND> descendants(HWND window)
     return found;
 }
 
-// The control a label names: the next one after it that takes input.
+// Whether a label stands where a field's label is read: left of the field
+// or above it. A label right of the field on its row names another one
+// (a row "X: [ ] Y: [ ] Z: [ ]" whose labels follow their fields in the
+// template).
+bool reads_before(HWND label, HWND field)
+{
+    RECT l, f;
+    if (!GetWindowRect(label, &l) || !GetWindowRect(field, &f)) return true;
+    return (l.left + l.right) / 2 <= f.left || (l.top + l.bottom) / 2 <= f.top;
+}
+
+// The control a label names: the next one after it that takes input, when
+// the label stands before it.
 HWND labelled(HWND label)
 {
     for (HWND next = GetWindow(label, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
         const Kind kind = kind_of(next);
-        if (kind == Kind::Edit || kind == Kind::Combo || kind == Kind::List) return next;
+        if (kind == Kind::Edit || kind == Kind::Combo || kind == Kind::List)
+            return reads_before(label, next) ? next : nullptr;
         if (kind != Kind::Label) return nullptr;
     }
     return nullptr;

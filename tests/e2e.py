@@ -656,6 +656,9 @@ def verbatim_annex_panels(dist):
         ran_clean(checks, "Browse with the open-file dialog", status, out, err)
         checks.check("the settings show the corners with four decimals",
                      '1024  field: "2.3100"' in out and '1019  field: "-0.5000"' in out, out)
+        # Each row reads "X: [ ] Y: [ ] Z: [ ]", the labels after their fields in the template.
+        checks.check("a label names the field right of it, not the one left of it",
+                     '1020  field "Y:": "-0.5000"' in out and '1023  field "Y:": "0.5000"' in out, out)
         checks.check("OK in the settings asks for one redraw",
                      "fnObjectChanged: Lighthouse code 12 (redraw), 1 call" in out, out)
         checks.check("the host's browser is not asked once Use Moray Browse is off", "fnBrowseFile" not in out, out)
