@@ -117,11 +117,41 @@ static std::string CLS_fill(const char *text, std::initializer_list<CLS_Placehol
     return filled;
 }
 
+// numbers(method, required, ...): the argument check of a class text's own
+// methods, in the style of a native method's (luaL_checknumber): the first
+// `required` values must be numbers, the others numbers or nil. The error is
+// raised at the line of the script that called the method, not inside the
+// class text, so that the script author sees where the mistake is.
+static int CLS_lua_numbers(lua_State *L)
+{
+    const char *method = luaL_checkstring(L, 1);
+    const int required = static_cast<int>(luaL_checkinteger(L, 2));
+    for (int i = 3; i <= lua_gettop(L); i++) {
+        const int type = lua_type(L, i);
+        if (type == LUA_TNUMBER || (type == LUA_TNIL && i - 2 > required)) continue;
+        luaL_where(L, 2);  // level 1 is the class text's method, 2 its caller
+        lua_pushfstring(L, "bad argument #%d to '%s' (number expected, got %s)", i - 2, method,
+                        lua_typename(L, type));
+        lua_concat(L, 2);
+        return lua_error(L);
+    }
+    return 0;
+}
+
+// The name under which a class text finds CLS_lua_numbers while it runs; it
+// takes it into a local, and scripts never see the global.
+static const char CLS_NUMBERS_GLOBAL[] = "__numbers";
+
 ClassEntry *CLS_define_class(const char *text, const char *chunkName, const char *className,
                              const luaL_Reg *methods, std::initializer_list<CLS_Placeholder> placeholders)
 {
     const std::string filled = CLS_fill(text, placeholders);
+    lua_State *L = LUA_state;
+    lua_pushcfunction(L, CLS_lua_numbers);
+    lua_setglobal(L, CLS_NUMBERS_GLOBAL);
     LUA_run_buffer(filled.data(), filled.size(), chunkName);
+    lua_pushnil(L);
+    lua_setglobal(L, CLS_NUMBERS_GLOBAL);
     ClassEntry *entry = CLS_get_class(className);
     if (entry && methods) CLS_add_methods(entry, methods);
     return entry;

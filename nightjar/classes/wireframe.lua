@@ -4,6 +4,10 @@
 
 Wireframe = {}
 
+-- numbers(method, required, ...) checks a method's arguments as line does
+-- its own, and reports a wrong one at the line of the script that called.
+local numbers = __numbers
+
 -- The arc helpers are locals of this chunk, not methods: scripts see only the
 -- methods below.
 local function radians(a)
@@ -51,6 +55,7 @@ function Wireframe:destroy()
 end
 
 function Wireframe:order(a, b)
+  numbers("order", 2, a, b)
   if a < b then
     return a, b
   end
@@ -58,6 +63,7 @@ function Wireframe:order(a, b)
 end
 
 function Wireframe:squareX(y0, z0, y1, z1, x)
+  numbers("squareX", 5, y0, z0, y1, z1, x)
   y0, y1 = self:order(y0, y1)
   z0, z1 = self:order(z0, z1)
   self:line(x, y0, z0, x, y1, z0)
@@ -67,6 +73,7 @@ function Wireframe:squareX(y0, z0, y1, z1, x)
 end
 
 function Wireframe:squareY(x0, z0, x1, z1, y)
+  numbers("squareY", 5, x0, z0, x1, z1, y)
   x0, x1 = self:order(x0, x1)
   z0, z1 = self:order(z0, z1)
   self:line(x0, y, z0, x1, y, z0)
@@ -76,6 +83,7 @@ function Wireframe:squareY(x0, z0, x1, z1, y)
 end
 
 function Wireframe:squareZ(x0, y0, x1, y1, z)
+  numbers("squareZ", 5, x0, y0, x1, y1, z)
   x0, x1 = self:order(x0, x1)
   y0, y1 = self:order(y0, y1)
   self:line(x0, y0, z, x1, y0, z)
@@ -85,6 +93,7 @@ function Wireframe:squareZ(x0, y0, x1, y1, z)
 end
 
 function Wireframe:cube(x0, y0, z0, x1, y1, z1)
+  numbers("cube", 6, x0, y0, z0, x1, y1, z1)
   x0, x1 = self:order(x0, x1)
   y0, y1 = self:order(y0, y1)
   z0, z1 = self:order(z0, z1)
@@ -97,6 +106,7 @@ function Wireframe:cube(x0, y0, z0, x1, y1, z1)
 end
 
 function Wireframe:circleX(x, y, z, r, i, j)
+  numbers("circleX", 4, x, y, z, r, i, j)
   arc(self, i, j, function(a)
     a = radians(a)
     return x, y + r * cos(a), z + r * sin(a)
@@ -104,6 +114,7 @@ function Wireframe:circleX(x, y, z, r, i, j)
 end
 
 function Wireframe:circleY(x, y, z, r, i, j)
+  numbers("circleY", 4, x, y, z, r, i, j)
   arc(self, i, j, function(a)
     a = radians(a)
     return x + r * cos(a), y, z + r * sin(a)
@@ -111,6 +122,7 @@ function Wireframe:circleY(x, y, z, r, i, j)
 end
 
 function Wireframe:circleZ(x, y, z, r, i, j)
+  numbers("circleZ", 4, x, y, z, r, i, j)
   arc(self, i, j, function(a)
     a = radians(a)
     return x + r * cos(a), y + r * sin(a), z
@@ -118,6 +130,7 @@ function Wireframe:circleZ(x, y, z, r, i, j)
 end
 
 function Wireframe:cylinderZ(x0, y0, z0, z1, r)
+  numbers("cylinderZ", 5, x0, y0, z0, z1, r)
   self:circleZ(x0, y0, z0, r)
   self:circleZ(x0, y0, z1, r)
   for o = 0, 330, 30 do
@@ -128,6 +141,7 @@ function Wireframe:cylinderZ(x0, y0, z0, z1, r)
 end
 
 function Wireframe:sphere(x, y, z, r)
+  numbers("sphere", 4, x, y, z, r)
   for o = 15, 165, 15 do
     local a = radians(o)
     local b, s = r * cos(a), r * sin(a)
@@ -141,6 +155,7 @@ end
 -- returning nothing gives nil (an argument error in line) instead of leaving
 -- the coordinate out.
 function Wireframe:heightField(x0, x1, sx, y0, y1, sy, f)
+  numbers("heightField", 6, x0, x1, sx, y0, y1, sy)
   local dx = (x1 - x0) / sx
   local dy = (y1 - y0) / sy
   local i, j = 0, 0

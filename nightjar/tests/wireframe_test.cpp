@@ -189,14 +189,18 @@ TEST_F(WireframeTest, ShapeErrors)
         size_t lines;
         const char *error;
     } cases[] = {
-        {"w:circleZ(0,0,nil,1)", 0, "bad argument #3 to 'line'"},
+        // The shapes check their arguments as line does, at the script's line.
+        {"w:circleZ(0,0,nil,1)", 0, "test:1: bad argument #3 to 'circleZ' (number expected, got nil)"},
+        {"w:cube({},0,0,1,1,1)", 0, "test:1: bad argument #1 to 'cube' (number expected, got table)"},
+        {"w:squareX(0,0,1,1)", 0, "test:1: bad argument #5 to 'squareX' (number expected, got nil)"},
+        {"w:circleX(0,0,0,1,'a')", 0, "test:1: bad argument #5 to 'circleX' (number expected, got string)"},
         {"w:line() w:heightField(0,1,2,0,1,2,nothing)", 1, "bad argument #3 to 'line'"},
         {"w:circleZ(0,0,0,1,0,0/0)", 0, "arc angles"},
         {"w:circleZ(0,0,0,1,0,1/0)", 0, "arc angles"},
         {"w:circleZ(0,0,0,1,-1/0,0)", 0, "arc angles"},
         {"w:circleZ(0,0,0,1,1e300,0)", 0, "arc angles"},
         {"w:circleZ(0,0,0,1,0,1000001)", 0, "arc angles"},
-        {"w:circleZ(0,0,0)", 0, "arithmetic"},
+        {"w:circleZ(0,0,0)", 0, "test:1: bad argument #4 to 'circleZ' (number expected, got nil)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
