@@ -10,6 +10,7 @@
 #include "callback_guard.h"
 #include "current.h"
 #include "host_error.h"
+#include "number_rule.h"
 #include "plugin_library.h"
 #include "scene.h"
 #include "window_text.h"
@@ -25,23 +26,10 @@ struct CTemplateMaking {
 
 const char *const PROP_HOST = "plughost.panelhost";
 const char *const PROP_TYPE = "plughost.paneltype";
-constexpr int MAX_DECIMALS = 15;
 
 std::string describe(const CSceneObject &object)
 {
     return "object " + object.m_name + " (type " + object.m_type->m_name + ")";
-}
-
-int decimals_of(const ControlInfoRecord &info)
-{
-    return info.decimals < 0 ? 0 : info.decimals > MAX_DECIMALS ? MAX_DECIMALS : info.decimals;
-}
-
-std::string number_text(double value, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 // The value handed to the object, in the fewest digits that read back as
@@ -225,7 +213,7 @@ void CPanelHost::ShowNumbers()
             result = info(m_current->m_instance, id, &field.m_info);
         }
         if (result != 1) continue;
-        field.m_shown = number_text(field.m_info.value, decimals_of(field.m_info));
+        field.m_shown = CNumberRule::Text(field.m_info.value, CNumberRule::Decimals(field.m_info));
         SetWindowTextA(child, field.m_shown.c_str());
         m_numbers[id] = field;
     }
@@ -259,17 +247,14 @@ void CPanelHost::CommitNumber(HWND field)
         return;
     }
     const ControlInfoRecord &info = number.m_info;
-    const int decimals = decimals_of(info);
+    const int decimals = CNumberRule::Decimals(info);
     const double typed = value;
-    if (info.maximum >= info.minimum) value = value < info.minimum ? info.minimum : value > info.maximum ? info.maximum : value;
-    double scale = 1;
-    for (int i = 0; i < decimals; ++i) scale *= 10;
-    value = std::round(value * scale) / scale;
+    value = CNumberRule::Kept(info, value);
     // Said only when the number moved, not when its text merely gained decimals.
-    if (std::fabs(value - typed) > 1e-9 * std::max(1.0, std::fabs(typed)))
-        Report(label + ": " + text + " kept within " + number_text(info.minimum, decimals) + " to " +
-               number_text(info.maximum, decimals) + " in steps of " + number_text(1 / scale, decimals) + ": " +
-               number_text(value, decimals));
+    if (CNumberRule::Moved(typed, value))
+        Report(label + ": " + text + " kept within " + CNumberRule::Text(info.minimum, decimals) + " to " +
+               CNumberRule::Text(info.maximum, decimals) + " in steps of " +
+               CNumberRule::Text(std::pow(10.0, -decimals), decimals) + ": " + CNumberRule::Text(value, decimals));
     const ValueChangedFn changed = m_current->m_type->m_block->fnValueChanged;
     if (!changed) return;
     int32_t result;

@@ -2,6 +2,7 @@
 #include "scene.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,8 @@
 #include "current.h"
 #include "host_error.h"
 #include "host_log.h"
+#include "nightjar_scripts.h"
+#include "number_rule.h"
 #include "plugin_library.h"
 
 // Tells the plug-ins that fnLoad's streamIO returns the bytes it delivered,
@@ -222,6 +225,52 @@ int32_t CScene::ChangeValue(CSceneObject &object, int32_t id, double value)
     }
     Notify(object, NOTIFY_NOT_CURRENT);
     return result;
+}
+
+namespace {
+
+std::string controls_text(const std::vector<CControlRecord> &controls)
+{
+    std::string text;
+    for (const CControlRecord &c : controls) {
+        text += "\n  " + std::to_string(c.m_id) + " " + c.m_type + (c.m_label.empty() ? "" : " \"" + c.m_label + "\"");
+        if (c.m_isNumber)
+            text += " (number field, " + CNumberRule::Text(c.m_min, c.m_decimals) + " to " +
+                    CNumberRule::Text(c.m_max, c.m_decimals) + ")";
+    }
+    return text.empty() ? " none" : text;
+}
+
+}  // namespace
+
+int32_t CScene::SetNumber(CSceneObject &object, int32_t id, double value, const std::string &what)
+{
+    std::vector<CControlRecord> controls;
+    const GetControlInfoFn info = object.m_type->m_block->fnGetControlInfo;
+    if (object.m_type->m_library && info &&
+        CNightjarScripts::Controls(*object.m_type->m_library, object.m_instance, controls)) {
+        ControlInfoRecord field = {};
+        int32_t result;
+        {
+            CPluginCall call("fnGetControlInfo", &object.m_name, object.m_type);
+            result = info(object.m_instance, id, &field);
+        }
+        if (result != 1)
+            throw CHostError(what + ": " + describe(object) + " has no number field " + std::to_string(id) +
+                             "; its controls:" + controls_text(controls));
+        const double kept = CNumberRule::Kept(field, value);
+        if (CNumberRule::Moved(value, kept)) {
+            const int decimals = CNumberRule::Decimals(field);
+            char typed[32];
+            std::snprintf(typed, sizeof typed, "%.15g", value);
+            g_log.Warn(what + ": " + typed + " kept within " + CNumberRule::Text(field.minimum, decimals) + " to " +
+                       CNumberRule::Text(field.maximum, decimals) + " in steps of " +
+                       CNumberRule::Text(std::pow(10.0, -decimals), decimals) + ", as the number field keeps it: " +
+                       CNumberRule::Text(kept, decimals));
+        }
+        value = kept;
+    }
+    return ChangeValue(object, id, value);
 }
 
 void CScene::Notify(const CSceneObject &object, int32_t event)

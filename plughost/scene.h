@@ -74,6 +74,13 @@ public:
     // object's panel is edited: the object is made current first (fnNotify 1)
     // and stops being current afterwards (fnNotify 2).
     int32_t ChangeValue(CSceneObject &object, int32_t id, double value);
+    // A number field set from outside the panel (--value, a scene's
+    // "values"): for a plug-in that can list an object's controls (Nightjar),
+    // the id must be one of its number fields, and the value is kept within
+    // the field's range and decimals as the field keeps a typed number (said
+    // as a warning when it moved); then ChangeValue. `what` names the
+    // setting in the messages.
+    int32_t SetNumber(CSceneObject &object, int32_t id, double value, const std::string &what);
     // fnGetStreamSize, then fnSave; a block whose length disagrees is refused.
     std::vector<uint8_t> SaveObject(const CSceneObject &object);
     // Tells the plug-ins (fnSceneNotify), then destroys every instance.

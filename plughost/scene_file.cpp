@@ -9,6 +9,7 @@
 #include "box_report.h"
 #include "host_error.h"
 #include "host_log.h"
+#include "nightjar_scripts.h"
 #include "plugin_library.h"
 #include "scene.h"
 
@@ -25,10 +26,9 @@ public:
     CPlace(const std::string &source, std::string path) : m_source(source), m_path(std::move(path)) {}
     CPlace operator[](const std::string &key) const { return {m_source, m_path + (m_path.empty() ? "" : ".") + key}; }
     CPlace operator[](size_t index) const { return {m_source, m_path + "[" + std::to_string(index) + "]"}; }
-    [[noreturn]] void Fail(const std::string &what) const
-    {
-        throw CHostError(m_source + ": " + (m_path.empty() ? "" : m_path + ": ") + what);
-    }
+    [[noreturn]] void Fail(const std::string &what) const { throw CHostError(Text() + what); }
+    // "scene.json: objects[0]: ", for a message about this place.
+    std::string Text() const { return m_source + ": " + (m_path.empty() ? "" : m_path + ": "); }
 
 private:
     const std::string &m_source;
@@ -141,6 +141,19 @@ void read_camera(const json &entry, const CPlace &place, CCamera &camera)
     if (const json *angle = member(entry, "angle")) camera.m_angle = number(*angle, place["angle"]);
     if (!(camera.m_angle > 0 && camera.m_angle < 180)) place["angle"].Fail("expected an angle between 0 and 180");
     camera.m_set = true;
+}
+
+// A scripted object writes the texture of its own texture control (what the
+// modeller's user picks in its panel); the host's texture field does not
+// reach it, and the object would render in the magenta of "no texture".
+void warn_script_texture(const CSceneObject &object, const CPlace &place)
+{
+    if (object.m_texture.empty() || !object.m_type->m_library || !CNightjarScripts::Reports(*object.m_type->m_library))
+        return;
+    g_log.Warn(place["texture"].Text() + object.m_name + " (type " + object.m_type->m_name +
+               ") is a scripted object, which writes the texture chosen with its panel's texture control, so \"" +
+               object.m_texture + "\" does not reach it; choose it there: plughost panel SCENE " + object.m_name +
+               " click:Texture 'dialog:Select Texture' select:3=" + object.m_texture + " click:OK -o SCENE");
 }
 
 // The object's stored data from fnSave. When a script error occurred while it
@@ -263,7 +276,9 @@ void CSceneFile::Load(const std::string &source_text, const std::string &source,
             else
                 scene.InitObject(object);
             scene.SetDeclare(object, spec.m_prototype.m_declare);
-            for (const auto &value : spec.m_values) scene.ChangeValue(object, value.first, value.second);
+            warn_script_texture(object, top["objects"][i]);
+            for (const auto &value : spec.m_values)
+                scene.SetNumber(object, value.first, value.second, "values." + std::to_string(value.first));
         } catch (const CHostError &error) {
             top["objects"][i].Fail(error.what());
         }

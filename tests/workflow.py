@@ -12,6 +12,7 @@ import base64
 import gzip
 import json
 import shutil
+import struct
 import sys
 import tempfile
 from pathlib import Path
@@ -165,6 +166,48 @@ def roundtrip(checks, dist, work):
                      "the data of 1 of 1 objects stored in the file did not come back" in out, out)
 
 
+# --value on a scripted object: only its number fields, kept in their range.
+VALUE_CASES = [
+    # --value settings, exit code, text on standard error, Stairs001's steps and width after it
+    (["Stairs001:12=3"], 1, "--value Stairs001:12: object Stairs001 (type Stairs) has no number field 12; its "
+                            "controls:\n  5 separator \"Stairs\"\n  6 editBox \"Steps\" (number field, 1 to 40)\n",
+     None),
+    (["Stairs001:10=3"], 1, "has no number field 10", None),  # the texture control
+    (["Stairs001:6=1e9"], 0, "--value Stairs001:6: 1000000000 kept within 1 to 40 in steps of 1, as the number "
+                             "field keeps it: 40", (40, 1.0)),
+    (["7=2.555"], 0, "2.555 kept within 0.10 to 10.00 in steps of 0.01, as the number field keeps it: 2.56",
+     (5, 2.56)),
+    (["Stairs001:6=12", "Stairs001:7=0"], 0, "0 kept within 0.10 to 10.00", (12, 0.1)),
+]
+
+
+def values(checks, dist, work):
+    scripts = folder(work, "values", {"stairs.lua": STAIRS})
+    for settings, code, says, kept in VALUE_CASES:
+        args = [a for s in settings for a in ("--value", s)]
+        status, out, err = plughost(dist, work, "new", "va.json", "Stairs", "--force", "--scripts", str(scripts), *args)
+        checks.check(f"--value {settings} exits {code}", status == code, out + err)
+        checks.check(f"--value {settings} says {says!r}", says in err, err)
+        if kept:
+            data = base64.b64decode(json.loads((work / "va.json").read_text())["objects"][0]["data"])
+            steps, width = int.from_bytes(data[1:5], "little", signed=True), struct.unpack("<d", data[5:13])[0]
+            checks.check(f"--value {settings} keeps the values in range", (steps, width) == kept, (steps, width))
+
+
+def texture_field(checks, dist, work):
+    """The scene's texture field does not reach a scripted object: a warning says how it does."""
+    scripts = folder(work, "texture", {"stairs.lua": STAIRS})
+    scene = work / "tx.json"
+    scene.write_text(json.dumps({"textures": [{"name": "Oak", "pov": "pigment { color rgb <0.6,0.4,0.2> }"}],
+                                 "objects": [{"type": "Stairs", "texture": "Oak"}]}))
+    status, out, err = plughost(dist, work, "export", str(scene), "--scripts", str(scripts))
+    checks.check("export with a texture field exits 0", status == 0, out + err)
+    checks.check("a warning says the texture field does not reach the scripted object",
+                 "objects[0].texture: Stairs001 (type Stairs) is a scripted object, which writes the texture chosen "
+                 "with its panel's texture control, so \"Oak\" does not reach it; choose it there: plughost panel "
+                 "SCENE Stairs001 click:Texture 'dialog:Select Texture' select:3=Oak click:OK -o SCENE" in err, err)
+
+
 def main():
     dist = Path(sys.argv[1]).resolve()
     checks = Checks()
@@ -174,6 +217,8 @@ def main():
         failing_export(checks, dist, work)
         failing_save(checks, dist, work)
         roundtrip(checks, dist, work)
+        values(checks, dist, work)
+        texture_field(checks, dist, work)
     checks.finish()
 
 
