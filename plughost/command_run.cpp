@@ -46,8 +46,11 @@ void CCommandRun::ApplyValues(CScene &scene)
             throw CHostError("--value: the scene has no object " + setting.m_object);
         for (const auto &object : scene.Objects())
             if (setting.m_object.empty() || object->m_name == setting.m_object)
-                scene.SetNumber(*object, setting.m_id, setting.m_value, "--value " + object->m_name + ":" +
-                                std::to_string(setting.m_id));
+                if (setting.m_raw)
+                    scene.ChangeValue(*object, setting.m_id, setting.m_value);
+                else
+                    scene.SetNumber(*object, setting.m_id, setting.m_value,
+                                    "--value " + object->m_name + ":" + std::to_string(setting.m_id));
     }
 }
 

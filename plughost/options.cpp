@@ -36,6 +36,8 @@ const char *const PLUGHOST_USAGE =
     "  --browse FILE           what fnBrowseFile answers (default: the scene's \"browse\", else it refuses)\n"
     "  --value [OBJECT:]ID=V   after loading, set numeric control ID of OBJECT (default: of every\n"
     "                          object) to V through fnValueChanged; may be repeated\n"
+    "  --raw-value [OBJECT:]ID=V  the same for any control id, unchecked (what the modeller never\n"
+    "                          sends: a quick way to a check box's or a list's valueChanged)\n"
     "  --interactive           leave message boxes to the user (default: print them and close them)\n"
     "  --png                   views: also write a PNG\n"
     "  --width N, --height N   picture size: the export's camera shape, render's picture (640 x 480)\n"
@@ -67,9 +69,10 @@ int object_count(const std::string &text)
     return static_cast<int>(n);
 }
 
-CValueSetting value_setting(const std::string &text)
+CValueSetting value_setting(const std::string &text, bool raw)
 {
     CValueSetting setting;
+    setting.m_raw = raw;
     const size_t equals = text.find('=');
     const size_t colon = text.rfind(':', equals);
     std::string id = text.substr(0, equals);
@@ -82,7 +85,8 @@ CValueSetting value_setting(const std::string &text)
     setting.m_id = static_cast<int32_t>(std::strtol(id.c_str(), &idEnd, 10));
     setting.m_value = std::strtod(value.c_str(), &valueEnd);
     if (id.empty() || *idEnd || value.empty() || *valueEnd)
-        throw CUsageError("--value wants [OBJECT:]ID=VALUE, such as 101=0.5 or Box1:101=0.5, not " + text);
+        throw CUsageError(std::string(raw ? "--raw-value" : "--value") +
+                          " wants [OBJECT:]ID=VALUE, such as 101=0.5 or Box1:101=0.5, not " + text);
     return setting;
 }
 
@@ -97,7 +101,8 @@ const COptionSpec kOptions[] = {
     {"-o", true, [](COptions &o, const std::string &v) { o.m_output = v; }},
     {"--output", true, [](COptions &o, const std::string &v) { o.m_output = v; }},
     {"--browse", true, [](COptions &o, const std::string &v) { o.m_hasBrowse = true, o.m_browse = v; }},
-    {"--value", true, [](COptions &o, const std::string &v) { o.m_values.push_back(value_setting(v)); }},
+    {"--value", true, [](COptions &o, const std::string &v) { o.m_values.push_back(value_setting(v, false)); }},
+    {"--raw-value", true, [](COptions &o, const std::string &v) { o.m_values.push_back(value_setting(v, true)); }},
     {"--width", true, [](COptions &o, const std::string &v) { o.m_width = picture_size(v); }},
     {"--height", true, [](COptions &o, const std::string &v) { o.m_height = picture_size(v); }},
     {"--count", true, [](COptions &o, const std::string &v) { o.m_count = object_count(v); }},

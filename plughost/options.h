@@ -21,6 +21,7 @@ struct CValueSetting {
     std::string m_object;  // empty: every object
     int32_t m_id = 0;
     double m_value = 0;
+    bool m_raw = false;    // --raw-value: any id, the value as given
 };
 
 struct COptions {

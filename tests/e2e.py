@@ -165,11 +165,12 @@ def well_formed(path):
         return False
 
 
-# The second object of each type gets control changes through fnValueChanged,
-# as the modeller sends them; the checks say what each object must draw and
-# write. Ids count from 5 in the order getDialog adds the controls.
+# The second object of each type gets control changes through fnValueChanged
+# (--raw-value: check boxes, lists and buttons as well as number fields); the
+# checks say what each object must draw and write. Ids count from 5 in the
+# order getDialog adds the controls.
 EXAMPLE_CASES = [
-    # object, --value settings, wireframe segments, [(export text, times or None for any)]
+    # object, --raw-value settings, wireframe segments, [(export text, times or None for any)]
     ("Torus001", [], 96, [("torus { 1, 0.25", 1), ("sturm", 0)]),
     ("Spring001", [], 5 * 16, [("sphere_sweep { linear_spline 81,", 1)]),
     ("Terrain001", [], 2 * 16 * 16 + 2 * 16, [("triangle {", 2 * 16 * 16)]),
@@ -190,7 +191,7 @@ def examples(dist):
     with tempfile.TemporaryDirectory() as work:
         work = Path(work)
         values = [arg for name, settings, _, _ in EXAMPLE_CASES for s in settings
-                  for arg in ("--value", f"{name}:{s}")]
+                  for arg in ("--raw-value", f"{name}:{s}")]
         ran_clean(checks, "new", *plughost(dist, work, "new", "examples.json", *TYPES, *TYPES, *values))
 
         status, out, err = plughost(dist, work, "views", "examples.json", "--png")
