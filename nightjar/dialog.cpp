@@ -270,6 +270,39 @@ bool DLG_control_info(lua_State *L, int dialog, int32_t id, ControlInfoRecord *i
     return true;
 }
 
+void DLG_each_control(lua_State *L, int dialog, const std::function<void(const DLG_ControlFields &)> &visit)
+{
+    const int controls = DLG_push_controls(L, dialog);
+    const DLG_Kind *editBox = DLG_kind_named("editBox");
+    DLG_for_controls(L, controls, [&](int control) {
+        if (!lua_istable(L, control)) return true;
+        DLG_ControlFields fields{};
+        LUA_push_field(L, control, "type");
+        fields.type = LUA_get_text(L, -1);
+        LUA_push_field(L, control, "label");
+        fields.label = LUA_get_text(L, -1);
+        fields.id = LUA_int_field(L, control, "id");
+        fields.editBox = DLG_kind(L, control) == editBox;
+        if (fields.editBox) {
+            fields.min = LUA_number_field(L, control, "min");
+            fields.max = LUA_number_field(L, control, "max");
+            fields.decimals = LUA_int_field(L, control, "decimals");
+        }
+        visit(fields);
+        return true;
+    });
+}
+
+int DLG_describe(int objectRef, int *status)
+{
+    const int dialog = DLG_dialog();
+    CLS_push(dialog);
+    const int result = CLS_call_method(objectRef, "getDialog", 1, 0);
+    if (status) *status = result;
+    CLS_push(dialog);
+    return dialog;
+}
+
 void *DLG_get_dialog(int dialogRef)
 {
     lua_State *L = LUA_state;
@@ -382,13 +415,10 @@ void DLG_set_controls(InstanceRecord *object, int first)
     if (!panel || !IsWindow(panel)) return;  // the panel is gone
     lua_State *L = LUA_state;
     LUA_Block block;
-    const int dialog = DLG_dialog();
-    CLS_push(dialog);
+    int status = 0;
+    const int dialog = DLG_describe(object->objectRef, &status);
     // A description that fails (its error reported) leaves the controls as they were.
-    if (CLS_call_method(object->objectRef, "getDialog", 1, 0) == 0) {
-        CLS_push(dialog);
-        DLG_show_values(L, lua_gettop(L), panel, first != 0);
-    }
+    if (status == 0) DLG_show_values(L, lua_gettop(L), panel, first != 0);
     CLS_destroy(dialog);
 }
 

@@ -297,23 +297,10 @@ static void OBJ_call_with(InstanceRecord *rec, const char *method, const CLS_Bou
     CLS_call_method(rec->objectRef, method, 1, 0);
 }
 
-// A fresh description of the object's panel from its getDialog: a Dialog
-// instance reference, pushed as well.
-static int OBJ_describe(InstanceRecord *rec)
-{
-    const int dialog = DLG_dialog();
-    CLS_push(dialog);
-    CLS_call_method(rec->objectRef, "getDialog", 1, 0);
-    CLS_push(dialog);
-    return dialog;
-}
-
 // Describes the type's panel into the Dialog instance kept for the type.
 static void OBJ_cache_dialog(ObjectTypeRecord *type, int objectRef)
 {
-    type->dialogRef = DLG_dialog();
-    CLS_push(type->dialogRef);
-    CLS_call_method(objectRef, "getDialog", 1, 0);
+    type->dialogRef = DLG_describe(objectRef);
 }
 
 Instance OBJ_create(int index)
@@ -498,7 +485,7 @@ static int32_t __stdcall OBJ_get_texture_name(Instance instance, int32_t index, 
     InstanceRecord *rec = OBJ_record(instance);
     int32_t result = PR_NO_SUCH_ITEM;
     OBJ_guard([&] {
-        const int dialog = OBJ_describe(rec);
+        const int dialog = DLG_describe(rec->objectRef);
         if (DLG_texture_name(LUA_state, lua_gettop(LUA_state), index, buffer)) result = PR_OK;
         CLS_destroy(dialog);
     });
@@ -510,7 +497,7 @@ static int32_t __stdcall OBJ_get_control_info(Instance instance, int32_t id, Con
     InstanceRecord *rec = OBJ_record(instance);
     int32_t filled = 0;
     OBJ_guard([&] {
-        const int dialog = OBJ_describe(rec);
+        const int dialog = DLG_describe(rec->objectRef);
         if (DLG_control_info(LUA_state, lua_gettop(LUA_state), id, info)) filled = 1;
         CLS_destroy(dialog);
     });

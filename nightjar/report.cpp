@@ -216,31 +216,15 @@ const char *__cdecl NightjarControls(Instance instance)
     try {
         lua_State *L = LUA_state;
         LUA_Block block;
-        const int dialog = DLG_dialog();
-        CLS_push(dialog);
-        CLS_call_method(rec->objectRef, "getDialog", 1, 0);
-        CLS_push(dialog);
-        LUA_push_field(L, -1, "controls");
-        const int controls = lua_gettop(L);
-        const int32_t n = LUA_int_field(L, controls, "n");
+        const int dialog = DLG_describe(rec->objectRef);
         std::string text;
-        for (int32_t i = 0; i < n && i < 100000; i++, lua_settop(L, controls)) {
-            LUA_push_item(L, controls, i);
-            const int control = lua_gettop(L);
-            if (!lua_istable(L, control)) continue;
-            LUA_push_field(L, control, "type");
-            const char *type = LUA_get_text(L, -1);
-            const std::string kind = type ? type : "";
-            LUA_push_field(L, control, "label");
-            const char *label = LUA_get_text(L, -1);
-            text += std::to_string(LUA_int_field(L, control, "id")) + "\t" + RPT_field(kind) + "\t" +
-                    RPT_field(label ? label : "");
-            if (kind == "editBox")
-                text += "\t" + RPT_number(LUA_number_field(L, control, "min")) + "\t" +
-                        RPT_number(LUA_number_field(L, control, "max")) + "\t" +
-                        std::to_string(LUA_int_field(L, control, "decimals"));
+        DLG_each_control(L, lua_gettop(L), [&](const DLG_ControlFields &c) {
+            text += std::to_string(c.id) + "\t" + RPT_field(c.type ? c.type : "") + "\t" +
+                    RPT_field(c.label ? c.label : "");
+            if (c.editBox)
+                text += "\t" + RPT_number(c.min) + "\t" + RPT_number(c.max) + "\t" + std::to_string(c.decimals);
             text += "\n";
-        }
+        });
         CLS_destroy(dialog);
         RPT_text.swap(text);
     } catch (...) {

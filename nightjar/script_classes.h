@@ -5,6 +5,8 @@
 // released with CLS_destroy.
 #pragma once
 
+#include <functional>
+
 #include "class.h"
 #include "host_blocks.h"
 
@@ -73,6 +75,24 @@ void *DLG_get_dialog(int dialogRef);
 // record untouched, when that control is no editBox.
 bool DLG_texture_name(lua_State *L, int dialog, int32_t index, char *buffer);
 bool DLG_control_info(lua_State *L, int dialog, int32_t id, ControlInfoRecord *info);
+// One control of a description as the reading rules give it: type and label
+// as text (null when neither text nor number), its id, and for an editBox
+// (the kind fnGetControlInfo describes) its range and decimals.
+struct DLG_ControlFields {
+    const char *type;
+    const char *label;
+    int32_t id;
+    bool editBox;
+    double min, max;
+    int32_t decimals;
+};
+// Calls visit with each control of the description at stack index dialog
+// that is a table, in order; the texts stay valid during the call only.
+void DLG_each_control(lua_State *L, int dialog, const std::function<void(const DLG_ControlFields &)> &visit);
+// A fresh description from the getDialog of the object instance objectRef:
+// a new Dialog instance handed to the method, then pushed; its reference, for
+// CLS_destroy. The method's result (0 when it ran) goes to *status when asked.
+int DLG_describe(int objectRef, int *status = nullptr);
 extern void *DLG_bold_font;  // HFONT
 // Fills the panel of the object's type with the object's values from a fresh
 // description; first is 1 when the panel has just been made (list entries are

@@ -17,6 +17,7 @@
 #include "core_fixture.h"
 #include "handles.h"
 #include "object.h"
+#include "report.h"
 
 namespace {
 
@@ -622,6 +623,38 @@ TEST_F(Bridge, ControlInfoDescribesEditBoxesOnly)
             << c.tweak << " #" << c.id;
         EXPECT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0) << c.tweak << " #" << c.id;
     }
+}
+
+// The controls a stand-in host is told of (NightjarControls): every control
+// of a fresh description that is a table, in order, read by the rules the
+// panel and fnGetControlInfo read it by.
+TEST_F(Bridge, TheControlsListIsReadAsThePanelReadsIt)
+{
+    Connect(Probe({{"getDialog", "function(self, d) d:addEditBox('size', 0.5, 0, 2, 2.9) d:addTexture('T1') "
+                                 "d:addCheckBox('solid', 1) if tweak then tweak(d) end end"}}));
+    const std::string all = "5\teditBox\tsize\t0\t2\t2\n6\ttexture\t\n8\tcheckBox\tsolid\n";
+    const struct {
+        const char *tweak;
+        std::string listed;
+    } cases[] = {
+        {"", all},
+        {"d.controls[1] = 'gone'", "5\teditBox\tsize\t0\t2\t2\n8\tcheckBox\tsolid\n"},
+        {"d.controls.n = 2.9", "5\teditBox\tsize\t0\t2\t2\n6\ttexture\t\n"},
+        {"d.controls.n = -1", ""},
+        {"d.controls = 5", ""},
+        {"d.byID[5].type = 'EditBox'", "5\tEditBox\tsize\n6\ttexture\t\n8\tcheckBox\tsolid\n"},
+        {"d.controls[2].type, d.controls[2].label = 'dial', 12",
+         "5\teditBox\tsize\t0\t2\t2\n6\ttexture\t\n8\tdial\t12\n"},
+        {"d.controls[0].label, d.controls[0].max = 'a\\tb\\n', '4'",
+         "5\teditBox\ta\\tb\\n\t0\t4\t2\n6\ttexture\t\n8\tcheckBox\tsolid\n"},
+        {"d.controls[0].id = 'x'", "0\teditBox\tsize\t0\t2\t2\n6\ttexture\t\n8\tcheckBox\tsolid\n"},
+    };
+    Instance o = Create();
+    for (const auto &c : cases) {
+        Eval(std::string("function tweak(d) ") + c.tweak + " end");
+        EXPECT_EQ(NightjarControls(o), c.listed) << c.tweak;
+    }
+    EXPECT_STREQ(NightjarControls(nullptr), "");
 }
 
 // ---------------------------------------------------------------------------
