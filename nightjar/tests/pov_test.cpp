@@ -118,6 +118,38 @@ TEST_F(PovTest, SpherePiecesAreSeparateCalls)
     EXPECT_EQ(Pieces(), expected);
 }
 
+// A number written to the export reads as the script's own tostring and ..
+// give it: the %.16g text, for the numbers where a shortcut would differ.
+TEST_F(PovTest, ExportedNumbersAreTheScriptsText)
+{
+    const struct {
+        const char *expression;
+        const char *text;
+    } cases[] = {
+        {"9.2", "9.199999999999999"},
+        {"0.1 + 0.2", "0.3"},
+        {"1e-5", "1e-05"},
+        {"0.0001", "0.0001"},
+        {"0.0625", "0.0625"},
+        {"2^53 + 2", "9007199254740994"},
+        {"1e16", "1e+16"},
+        {"-0", "-0"},
+        {"5e-324", "4.940656458412465e-324"},
+        {"1.7976931348623157e308", "1.797693134862316e+308"},
+        {"1/0", "inf"},
+        {"-1/0", "-inf"},
+        {"0/0", "nan"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expression);
+        const std::string x = std::string("(") + c.expression + ")";
+        EXPECT_TRUE(Write("p:write(" + x + ", tostring(" + x + "), '' .. " + x + ")"));
+        const std::vector<std::string> expected = {c.text, c.text, c.text, "\n"};
+        EXPECT_EQ(Pieces(), expected);
+    }
+    EXPECT_TRUE(LuaErrors().empty());
+}
+
 TEST_F(PovTest, ErrorsInStatements)
 {
     EXPECT_FALSE(Write("p:write('a') p:transforms({rotate={x=0,y=0,z=0}})"));
