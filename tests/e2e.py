@@ -450,6 +450,15 @@ def verbatim_annex(dist):
                           "--check", str(scenes / "verbatim_annex.json")], capture_output=True, text=True)
     checks.check("verbatim_annex.json is made from verbatim_annex.in.json as it stands", run.returncode == 0,
                  run.stderr)
+    # The example texts open in the code editor as lines: an edit field breaks
+    # lines only at carriage return and line feed.
+    for scene in ("demo.json", "verbatim_annex.json"):
+        for entry in json.loads((scenes / scene).read_text())["objects"]:
+            if entry["type"] == "Verbatim":
+                code = base64.b64decode(entry["data"])[17:]
+                checks.check(f"{scene}: {entry['name']}'s text breaks its lines with CR LF",
+                             code.count(b"\n") == code.count(b"\r\n"),
+                             repr(code[:120]))
     with tempfile.TemporaryDirectory() as work:
         work = Path(work)
         status, out, err = plughost(dist, work, "render", str(scenes / "verbatim_annex.json"), "-o",

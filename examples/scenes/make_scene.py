@@ -23,7 +23,8 @@ The two object types of the other plug-ins have readable forms of their own:
     { "type": "Annex", "fields": { "file": "lighthouse.inc", "corner1": [-1, -1, 0],
                                    "corner2": [1, 1, 3], "xform": true, "no_union": false } }
 
-A Verbatim "code" is a text or a list of lines (joined with line breaks);
+A Verbatim "code" is a text or a list of lines (joined with line breaks,
+which are stored as carriage return and line feed, as the editor keeps them);
 "location" is one of anywhere, beginning, before_references, before_objects,
 ending (or 0 to 4); "export" defaults to true. An Annex "file" is the
 include file's name as the object writes it; the corners default to
@@ -133,6 +134,9 @@ def _code(v):
         v = "\n".join(v)
     if not isinstance(v, str):
         raise ValueError("a text or a list of lines")
+    # Line breaks as the code editor keeps them (an edit field shows a bare
+    # line feed as no break at all).
+    v = v.replace("\r\n", "\n").replace("\n", "\r\n")
     return v.encode("latin-1")
 
 
