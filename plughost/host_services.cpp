@@ -20,8 +20,9 @@ CHostServices g_host;
 
 namespace {
 
-constexpr int FIRST_SERVICE_WORD = 300;  // the host's part of the scene-services block
-constexpr int END_SERVICE_WORDS = 644;   // where the plug-in's hooks begin
+// The host's part of the scene-services block, up to where the plug-in's hooks begin.
+constexpr int FIRST_SERVICE_WORD = static_cast<int>(offsetof(SceneServicesBlock, fnGetTransforms));
+constexpr int END_SERVICE_WORDS = static_cast<int>(offsetof(SceneServicesBlock, fnSceneNotify));
 constexpr int SERVICE_WORDS = (END_SERVICE_WORDS - FIRST_SERVICE_WORD) / 4;
 constexpr int32_t NO_SUCH_OBJECT = PR_NO_SUCH_ITEM;
 
