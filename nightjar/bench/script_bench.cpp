@@ -42,22 +42,35 @@ int ReadProperties(lua_State *L)
     return 0;
 }
 
+// The loop of n runs of the statement against the global o.
+std::string Loop(const std::string &statement, int n)
+{
+    return "local o = o for i = 1, " + std::to_string(n) + " do " + statement + " end";
+}
+
+// Seconds one run of the code takes; a negative figure when it fails.
+double RunOnce(const std::string &code)
+{
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    LUA_Block block;
+    if (LUA_run_buffer(code.data(), code.size(), "=bench") != 0) return -1;
+    QueryPerformanceCounter(&end);
+    return double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+}
+
+constexpr int RUNS = 7;
+
 // Seconds per loop iteration of the statement run against the global o,
 // the best of seven runs (the least disturbed by the rest of the machine).
 double PerCall(const std::string &statement, int n)
 {
-    const std::string code =
-        "local o = o for i = 1, " + std::to_string(n) + " do " + statement + " end";
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
+    const std::string code = Loop(statement, n);
     double best = 1e300;
-    for (int run = 0; run < 7; run++) {
-        LARGE_INTEGER start, end;
-        QueryPerformanceCounter(&start);
-        LUA_Block block;
-        if (LUA_run_buffer(code.data(), code.size(), "=bench") != 0) return 0;
-        QueryPerformanceCounter(&end);
-        const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+    for (int run = 0; run < RUNS; run++) {
+        const double seconds = RunOnce(code);
+        if (seconds < 0) return 0;
         if (seconds < best) best = seconds;
     }
     return best / n;
@@ -76,12 +89,22 @@ void Bind(int ref)
     lua_setglobal(L, "o");
 }
 
-// Prints the method's figure beside the bare call's with the same arguments;
-// returns the method's seconds per piece.
+// Prints the method's figure beside the bare call's with the same arguments,
+// each the best of seven runs taken in turns, so that a busy moment of the
+// machine weighs on both alike; returns the method's seconds per piece.
 double Compare(const char *what, const char *method, const char *arguments, int pieces, int n)
 {
-    const double real = PerCall(std::string("o:") + method + "(" + arguments + ")", n) / pieces;
-    const double bare = PerCall(std::string("o:bare(") + arguments + ")", n) / pieces;
+    const std::string method_code = Loop(std::string("o:") + method + "(" + arguments + ")", n);
+    const std::string bare_code = Loop(std::string("o:bare(") + arguments + ")", n);
+    double real = 1e300, bare = 1e300;
+    for (int run = 0; run < RUNS; run++) {
+        const double r = RunOnce(method_code), b = RunOnce(bare_code);
+        if (r < 0 || b < 0) return 0;
+        if (r < real) real = r;
+        if (b < bare) bare = b;
+    }
+    real /= static_cast<double>(n) * pieces;
+    bare /= static_cast<double>(n) * pieces;
     std::printf("%-34s %8.1f ns   bare call %8.1f ns   ratio %.2f\n", what, real * 1e9, bare * 1e9,
                 real / bare);
     return real;
@@ -94,7 +117,7 @@ double PerOperation(int object, const char *method, const CLS_Bound &auxiliary)
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     double best = 1e300;
-    for (int run = 0; run < 7; run++) {
+    for (int run = 0; run < RUNS; run++) {
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
         CLS_push(auxiliary.Ref());
@@ -138,14 +161,14 @@ void WholeTerrain()
         Bind(wireframe.Ref());
         const long before = g_hostCalls;
         const double seconds = PerOperation(terrain, "wireframe", wireframe);
-        CompareWhole("Terrain 64x64, one redraw", seconds, (g_hostCalls - before) / 7, "0, 0.5, 1, 2, 3.25, 4");
+        CompareWhole("Terrain 64x64, one redraw", seconds, (g_hostCalls - before) / RUNS, "0, 0.5, 1, 2, 3.25, 4");
     }
     {
         const CLS_Bound pov = POV_pov(CountLine, nullptr);
         Bind(pov.Ref());
         const long before = g_lineEnds;
         const double seconds = PerOperation(terrain, "toPOV", pov);
-        CompareWhole("Terrain 64x64, one export", seconds, (g_lineEnds - before) / 7,
+        CompareWhole("Terrain 64x64, one export", seconds, (g_lineEnds - before) / RUNS,
                      "'triangle { <', 0.5, ',', 0.25, ',', 0.125, '>,<', 0.5, ',', 0.25, ',', 0.125, "
                      "'>,<', 0.5, ',', 0.25, ',', 0.125, '> }'");
     }
