@@ -3,7 +3,8 @@
 // piece, each against a bare call of a native function that takes the same
 // arguments and does nothing; then a whole object, the Terrain example at
 // its largest grid, redrawn and exported, against as many bare calls as it
-// makes line and write calls. Prints figures; asserts nothing.
+// makes line and write calls; and the script's own loops and calls, where
+// the time limit's count of steps is paid. Prints figures; asserts nothing.
 #include <windows.h>
 
 #include <cstdio>
@@ -200,6 +201,18 @@ int main()
     std::printf("  a number piece against a text piece             ratio %.2f\n", number / text);
     Compare("Pov:write, one piece and line end", "write", "'sphere'", 1, n);
     }
+
+    // The script's own work, where the time limit's count of steps (every
+    // jump back and every call) is paid.
+    const double loop = PerCall("local x = i", 10 * n);
+    const double call = PerCall("o.bare()", n);
+    lua_pushcfunction(LUA_state, Bare);
+    lua_setglobal(LUA_state, "bare");
+    LUA_run_buffer("function f(a) return a end", 26, "=bench");
+    const double scriptCall = PerCall("f(i)", n);
+    std::printf("%-34s %8.1f ns\n", "a loop round of the script", loop * 1e9);
+    std::printf("%-34s %8.1f ns\n", "a call of a native", call * 1e9);
+    std::printf("%-34s %8.1f ns\n", "a call of a script function", scriptCall * 1e9);
 
     WholeTerrain();
 

@@ -93,6 +93,44 @@ TEST_F(HostileScript, EndsWithAClearErrorOrAResult)
     }
 }
 
+// Runs the chunk of code (a std::string) protected, on the thread it is given.
+DWORD WINAPI RunChunk(void *code)
+{
+    const std::string &text = *static_cast<const std::string *>(code);
+    LUA_Block block;
+    if (LUA_load_buffer(text.data(), text.size(), "=test") == 0) LUA_call(0, 0);
+    return 0;
+}
+
+// The recursion cases once more, each on a thread whose stack is a quarter
+// of the 1 MB a Windows program's threads get by default: the interpreter's
+// limits end them well within it, leaving the rest for the message box the
+// error opens (here the errors are only recorded). A case that overflowed
+// the stack would end the test program.
+TEST_F(HostileScript, RecursionEndsWithinAQuarterOfAThreadsStack)
+{
+    Eval("errors = '' _ERRORMESSAGE = function(m) errors = errors .. m .. '\\n' end");
+    int tried = 0;
+    for (const HostileCase &c : kCases) {
+        const std::string box = c.box ? c.box : "";
+        if (box != "stack overflow" && box != "pattern too complex" &&
+            std::string(c.results).find("syntax levels") == std::string::npos)
+            continue;
+        Eval("errors = ''");
+        HANDLE thread = CreateThread(nullptr, 256 * 1024, RunChunk, const_cast<std::string *>(&c.code),
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+        ASSERT_NE(thread, nullptr);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        const std::string errors = Eval("return errors");
+        const std::string expected = box.empty() ? "" : box;
+        EXPECT_NE(errors.find(expected), std::string::npos) << c.what << ": " << errors;
+        tried++;
+    }
+    EXPECT_EQ(tried, 14);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 // A script file, plain or compressed, that holds a precompiled chunk is
 // refused by name, like any file that does not compile; so is dofile of one.
 TEST_F(HostileScript, PrecompiledFilesAreRefused)
