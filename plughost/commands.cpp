@@ -15,6 +15,7 @@
 #include "check_command.h"
 #include "command_run.h"
 #include "files.h"
+#include "fuzz_command.h"
 #include "geometry.h"
 #include "host_log.h"
 #include "host_services.h"
@@ -285,6 +286,7 @@ const CCommandSpec kCommands[] = {
     {"roundtrip", 1, 1, command_roundtrip}, {"panel", 2, SIZE_MAX, CPanelCommand::Command},
     {"edit", 1, SIZE_MAX, CPanelCommand::Edit},
     {"check", 0, SIZE_MAX, CCheckCommand::Command},
+    {"fuzz", 0, SIZE_MAX, CFuzzCommand::Command},
 };
 
 // Which objects asked the host for a redraw (fnObjectChanged) during the

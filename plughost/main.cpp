@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "fuzz_command.h"
 #include "msgbox_capture.h"
 #include "plugin_library.h"
 
@@ -24,6 +25,7 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS *info)
                  static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
                  info->ExceptionRecord->ExceptionAddress, during.empty() ? "" : " during ", during.c_str());
     std::fflush(stderr);
+    CFuzzCommand::NoteCrash();
     ExitProcess(3);
 }
 

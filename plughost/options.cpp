@@ -18,6 +18,10 @@ const char *const PLUGHOST_USAGE =
     "  render SCENE [-o FILE]  export and render with POV-Ray (on Linux: scripts/plughost render)\n"
     "  roundtrip SCENE         load and save: the stored data must be the file's; then save, load,\n"
     "                          save: it must come back unchanged\n"
+    "  fuzz [TYPE...]          damaged stored data of each type (default: every type) through load,\n"
+    "                          save, export and views, with an oracle; --count N objects of each\n"
+    "                          (default 1000), --seed N, --from N (the first case), -o FOLDER for\n"
+    "                          the failing cases (default fuzz-cases)\n"
     "  check [SCRIPT...]       the scripts Nightjar ran, their errors, the classes they registered\n"
     "                          and which became object types (with SCRIPTs: only those files)\n"
     "  panel SCENE OBJECT [ACTION...]\n"
@@ -42,7 +46,9 @@ const char *const PLUGHOST_USAGE =
     "  --png                   views: also write a PNG\n"
     "  --width N, --height N   picture size: the export's camera shape, render's picture (640 x 480)\n"
     "  --force                 new: replace an existing scene file\n"
-    "  --count N               new: N objects of each type (1 to 100000), laid out in a grid\n"
+    "  --count N               new: N objects of each type (1 to 100000), laid out in a grid;\n"
+    "                          fuzz: N objects of each type\n"
+    "  --seed N, --from N      fuzz: which mutations, and the number of the first case\n"
     "  --stats                 at the end, how often each host service was called\n"
     "  --shot FILE.png         panel, edit: a picture of the panel after the actions; each dialog that\n"
     "                          opened beside it (FILE.dialog1.png as it opened, .dialog1.screen.png\n"
@@ -67,6 +73,15 @@ int object_count(const std::string &text)
     if (text.empty() || *end || n < 1 || n > MAX_COUNT)
         throw CUsageError("--count must be 1 to " + std::to_string(MAX_COUNT) + ", not " + text);
     return static_cast<int>(n);
+}
+
+uint64_t whole_number(const std::string &option, const std::string &text)
+{
+    char *end = nullptr;
+    const unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || *end || text[0] == '-' || n > 1000000000000ull)
+        throw CUsageError(option + " must be a whole number from 0 to 10^12, not " + text);
+    return n;
 }
 
 CValueSetting value_setting(const std::string &text, bool raw)
@@ -106,6 +121,8 @@ const COptionSpec kOptions[] = {
     {"--width", true, [](COptions &o, const std::string &v) { o.m_width = picture_size(v); }},
     {"--height", true, [](COptions &o, const std::string &v) { o.m_height = picture_size(v); }},
     {"--count", true, [](COptions &o, const std::string &v) { o.m_count = object_count(v); }},
+    {"--seed", true, [](COptions &o, const std::string &v) { o.m_seed = whole_number("--seed", v); }},
+    {"--from", true, [](COptions &o, const std::string &v) { o.m_from = static_cast<size_t>(whole_number("--from", v)); }},
     {"--shot", true, [](COptions &o, const std::string &v) { o.m_shot = v; }},
     {"--stats", false, [](COptions &o, const std::string &) { o.m_stats = true; }},
     {"--interactive", false, [](COptions &o, const std::string &) { o.m_interactive = true; }},

@@ -37,7 +37,9 @@ struct COptions {
     std::vector<CValueSetting> m_values;
     int m_width = 640;
     int m_height = 480;
-    int m_count = 0;  // new: objects of each type; 0: one, in a row
+    int m_count = 0;  // new: objects of each type; 0: one, in a row; fuzz: objects of each type
+    uint64_t m_seed = 1;  // fuzz: which mutations
+    size_t m_from = 0;    // fuzz: the first case
     bool m_stats = false;
     std::string m_shot;  // panel: the picture file
     bool m_help = false;       // --help, -h: the usage, on standard output

@@ -17,6 +17,9 @@ and the real POV-Ray.
                               values; changes made in the panels, textures chosen
                               in the picker among them, reach the export and the
                               render; pictures of the panels in DIST/../panels
+    e2e.py fuzz DIST          scripts/fuzz.sh puts 200 damaged objects of each example
+                              type through load, save, export and views: no crash,
+                              no hang, no wrong result
     e2e.py far-geometry DIST  a type that draws at +-1e300 and through NaN
                               (tests/geometry/faraway.lua): the layout, the scene
                               file and the export's camera stay finite and readable
@@ -335,6 +338,23 @@ def lua32_type(dist):
         status, out, err = plughost(folder, work, "roundtrip", "cog.json")
         ran_clean(checks, "roundtrip", status, out, err)
         checks.check("every object's data comes back", "came back unchanged" in out, out)
+    checks.finish()
+
+
+def fuzz(dist):
+    checks = Checks()
+    with tempfile.TemporaryDirectory() as work:
+        env = dict(os.environ, PLUGHOST_EXE=str(Path(dist) / "plughost.exe"))
+        run = subprocess.run(["bash", str(ROOT / "scripts" / "fuzz.sh"), "--count", "200", "--chunk", "200",
+                              "--jobs", "3", "-o", str(Path(work) / "cases"), *TYPES],
+                             cwd=work, env=env, capture_output=True, text=True)
+        checks.check("fuzz.sh exits 0", run.returncode == 0, run.stdout + run.stderr)
+        for name in TYPES:
+            checks.check(f"{name}: every object held up",
+                         re.search(rf"^  {re.escape(name)} +200 objects, 0 crashes, 0 hangs, 0 wrong, ",
+                                   run.stdout, re.M), run.stdout)
+        checks.check("the time for a million of each is told", "a million objects of each type: " in run.stdout,
+                     run.stdout)
     checks.finish()
 
 
@@ -753,7 +773,7 @@ def hostile_scene(dist):
 
 
 COMMANDS = {"examples": examples, "demo-scene": demo_scene, "demo": demo, "dist": dist_folder,
-            "lua32": lua32_type, "far-geometry": far_geometry, "verbatim-annex": verbatim_annex, "panels": panels,
+            "lua32": lua32_type, "far-geometry": far_geometry, "fuzz": fuzz, "verbatim-annex": verbatim_annex, "panels": panels,
             "verbatim-annex-panels": verbatim_annex_panels, "hostile-scene": hostile_scene}
 
 if __name__ == "__main__":

@@ -70,6 +70,21 @@ check "a crashing plug-in ends the run with 3" [ "$rc" = 3 ]
 check "naming the call" has "$err" "during fnPrint of TestBox1 (type TestBox) in testplugin.dll; stopped"
 check "and writes no export" [ ! -e crashed.pov ]
 
+# The fuzz script: a plain object whose data lost its version byte crashes
+# in fnLoad; each crash leaves its case as a scene file, and the chunk goes
+# on with the case after it, so that every case runs and is counted.
+PLUGHOST_EXE=$exe bash "$(dirname "$wrapper")/fuzz.sh" --plugins "$plugins" --count 200 --chunk 100 --jobs 2 \
+  -o cases TestPlain >out.txt 2>err.txt; rc=$?; out=$(cat out.txt); err=$(cat err.txt)
+check "fuzz.sh fails on crashes" [ "$rc" = 1 ]
+crashes=$(sed -n 's/^  TestPlain  *200 objects, \([0-9]*\) crashes, 0 hangs, .*/\1/p' <<<"$out")
+check "every case ran, some crashed" [ "${crashes:-0}" -gt 0 ]
+check "each crash is told with its case file" has "$out" "crash in TestPlain case "
+case=$(sed -n 's/.*crash in TestPlain case [0-9]* (seed 1); the case is in \(.*\)$/\1/p' <<<"$out" | head -1)
+check "the case file is there" [ -f "$case" ]
+run roundtrip "$case"
+check "and repeats the crash" [ "$rc" = 3 ]
+check "in fnLoad" has "$err" "during fnLoad of Plain1 (type TestPlain) in testplugin.dll"
+
 # A panel under the real program: its message box is caught by the batch
 # mode's capture and reported among the host calls; pictures are PNG files.
 run panel scene.json TestBox1 type:101=2 click:Message check:Redraw --shot panel.png -o changed.json

@@ -12,7 +12,8 @@
 //   TestRefuse revision 107: fnCreate returns null
 //   TestTiny   revision 107: refuses the host's block as too small
 //   then scene services (210), an auxiliary interface (100), an unknown type
-//   and TestPlain (revision 113: a union without a panel).
+//   and TestPlain (revision 113: a union without a panel, whose fnLoad
+//   crashes when the stored version byte is 0).
 // TestBox shows a panel from a template (fnGetDialog), TestUnion one of its
 // own (fnCreatePanel); both are in panels.cpp.
 #include <windows.h>
@@ -217,6 +218,9 @@ void __stdcall load_object(Instance instance, StreamIOFn streamIO, HostId stream
     uint8_t version = 0;
     int32_t length = 0;
     streamIO(streamID, &version, 1);
+    // A plain object whose data lost its version byte (cut, zeroed) crashes,
+    // so that the fuzz command has crashes to catch and write down.
+    if (object->type == PLAIN && version == 0) *static_cast<volatile int *>(nullptr) = 2;
     streamIO(streamID, &object->size, 8);
     streamIO(streamID, &object->countLoads, 4);
     streamIO(streamID, &object->loads, 4);
