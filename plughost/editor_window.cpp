@@ -162,7 +162,13 @@ void CEditorWindow::Refresh()
     // Not while a dialog of the panel is open: the plug-in is inside its own
     // request then and would be asked for its wireframe in the middle of it.
     if (!m_dirty || !IsWindowEnabled(m_window)) return;
-    DrawViews();
+    // A drawing the plug-in made impossible (a wireframe beyond plughost's
+    // limit) is told in the status line; the editor goes on.
+    try {
+        DrawViews();
+    } catch (const std::exception &error) {
+        SetStatus(error.what());
+    }
 }
 
 void CEditorWindow::DrawViews()
