@@ -13,12 +13,13 @@ import gzip
 import json
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e import Checks, plughost, povray_parses, sections  # noqa: E402
+from e2e import ROOT, Checks, plughost, povray_parses, sections  # noqa: E402
 
 STAIRS = (Path(__file__).resolve().parent / "workflow" / "stairs.lua").read_text()
 
@@ -208,6 +209,35 @@ def texture_field(checks, dist, work):
                  "SCENE Stairs001 click:Texture 'dialog:Select Texture' select:3=Oak click:OK -o SCENE" in err, err)
 
 
+# make_scene.py on a save that writes a version number first: a number, or a
+# name the script sets at its top level; the scene it makes must be exactly
+# what the script's own load and save give back.
+MAKE_SCENE_CASES = [
+    ("literal", STAIRS, 0, ""),
+    ("named", edited(("STAIRS_STEPS = 6", "STAIRS_VERSION = 1\nSTAIRS_STEPS = 6"),
+                     ("stream:writeByte(1)", "stream:writeByte(STAIRS_VERSION)")), 0, ""),
+    ("unset", edited(("stream:writeByte(1)", "stream:writeByte(VERSION)")), 1,
+     "Stairs:save writes VERSION, which the script does not set to a number at its top level"),
+]
+
+
+def make_scene(checks, dist, work):
+    source = work / "ms.in.json"
+    source.write_text(json.dumps({"objects": [{"type": "Stairs", "fields": {
+        "steps": 7, "width": 1.5, "rail": 1, "kind": 2, "texture": ""}}]}))
+    for name, script, code, says in MAKE_SCENE_CASES:
+        scripts = folder(work, "make-" + name, {"stairs.lua": script})
+        scene = work / f"ms-{name}.json"
+        run = subprocess.run([sys.executable, str(ROOT / "examples" / "scenes" / "make_scene.py"), str(source),
+                              "--plugins", str(scripts), "-o", str(scene)], capture_output=True, text=True)
+        checks.check(f"make_scene {name} exits {code}", run.returncode == code, run.stderr)
+        checks.check(f"make_scene {name} says {says!r}", says in run.stderr, run.stderr)
+        if code == 0:
+            status, out, err = plughost(dist, work, "roundtrip", str(scene), "--scripts", str(scripts))
+            checks.check(f"the scene make_scene {name} wrote is what the script reads and writes",
+                         status == 0 and "came back unchanged (1 compared with the file's)" in out, out + err)
+
+
 def main():
     dist = Path(sys.argv[1]).resolve()
     checks = Checks()
@@ -219,6 +249,7 @@ def main():
         roundtrip(checks, dist, work)
         values(checks, dist, work)
         texture_field(checks, dist, work)
+        make_scene(checks, dist, work)
     checks.finish()
 
 

@@ -14,7 +14,11 @@ and becomes the same object with the "data" (base64) that the script's save
 would have written for those values. The order and kind of the values are
 read from the script itself, from the stream:writeX(self.field) lines of its
 save method, so the scripts stay the one place where the layout is decided.
-A save method that does anything else is refused rather than guessed at.
+A line may also write a constant, such as the version number the scripting
+guide recommends writing first: stream:writeByte(2), or a name the script
+sets to a number at its top level (STAIRS_VERSION = 2; stream:writeByte(
+STAIRS_VERSION)). A save method that does anything else is refused rather
+than guessed at.
 
 The two object types of the other plug-ins have readable forms of their own:
 
@@ -76,7 +80,9 @@ ENCODERS = {
 PROPERTIES = re.compile(r'^function\s+(\w+):getProperties\s*\(\s*\)\s*return\s+"([^"]*)"', re.M)
 SAVE = re.compile(r'^function\s+(\w+):save\s*\(\s*(\w+)\s*\)\s*\n(.*?)^end\b', re.M | re.S)
 NUMBER_LIST = re.compile(r"\[\s*(-?[\d.eE+-]+(?:,\s*-?[\d.eE+-]+)*)\s*\]")
-WRITE = r'{stream}:write(Boolean|Byte|Int|Double|String)\(\s*self\.(\w+)\s*\)'
+NUMBER = r'-?\d+(?:\.\d*)?(?:[eE][-+]?\d+)?'
+WRITE = r'{stream}:write(Boolean|Byte|Int|Double|String)\(\s*(?:self\.(\w+)|(' + NUMBER + r')|([A-Za-z_]\w*))\s*\)'
+CONSTANT = re.compile(r'^([A-Za-z_]\w*)\s*=\s*(' + NUMBER + r')\s*(?:--.*)?$', re.M)
 
 
 class SceneError(Exception):
@@ -84,9 +90,11 @@ class SceneError(Exception):
 
 
 def save_layout(script):
-    """{type name: [(kind, field), ...]} of the object types of one script."""
+    """{type name: [(kind, field, constant), ...]} of the object types of one
+    script; a field of None writes the constant."""
     text = script.read_text(encoding="latin-1")
     names = {cls: name for cls, name in PROPERTIES.findall(text)}
+    constants = dict(CONSTANT.findall(text))
     layouts = {}
     for cls, stream, body in SAVE.findall(text):
         if cls not in names:
@@ -101,7 +109,13 @@ def save_layout(script):
             if not match:
                 raise SceneError(f"{script.name}: {cls}:save does more than write fields of self "
                                  f"({line!r}); write this object's data by hand")
-            fields.append(match.groups())
+            kind, field, number, constant = match.groups()
+            if constant is not None:
+                if constant not in constants:
+                    raise SceneError(f"{script.name}: {cls}:save writes {constant}, which the script does not "
+                                     f"set to a number at its top level; write this object's data by hand")
+                number = constants[constant]
+            fields.append((kind, field, None if field else float(number)))
         layouts[names[cls]] = fields
     return layouts
 
@@ -197,11 +211,14 @@ def layouts_of(folder):
 
 
 def encode(layout, fields, where):
-    unknown = sorted(set(fields) - {name for _, name in layout})
+    unknown = sorted(set(fields) - {name for _, name, _ in layout if name})
     if unknown:
         raise SceneError(f"{where}: the type stores no field {', '.join(unknown)}")
     data = b""
-    for kind, name in layout:
+    for kind, name, constant in layout:
+        if name is None:
+            data += ENCODERS[kind](constant)
+            continue
         if name not in fields:
             raise SceneError(f"{where}: field {name} ({kind}) is missing")
         try:
