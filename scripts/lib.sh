@@ -24,14 +24,25 @@ build_all() {
   cmake --build "$native_build" -j "$jobs"
 }
 
-# Starts Xvfb on a free display unless DISPLAY already names a live one.
-_xvfb_pid=""
-start_display() {
-  if [ -n "${DISPLAY:-}" ] && xdpyinfo_ok; then return 0; fi
+# A display kept running between commands (scripts/plughost display): its
+# number and the Xvfb's process id, one line (PLUGHOST_DISPLAY_FILE: another file).
+kept_display_file="${PLUGHOST_DISPLAY_FILE:-$root/build/display}"
+
+# The kept display's number when its Xvfb still runs, else nothing.
+kept_display() {
+  local n pid
+  [ -f "$kept_display_file" ] || return 0
+  read -r n pid <"$kept_display_file" || return 0
+  [ -n "$pid" ] && [[ $(readlink "/proc/$pid/exe" 2>/dev/null) = */Xvfb ]] && [ -e "/tmp/.X11-unix/X$n" ] && echo "$n"
+  return 0
+}
+
+# Starts an Xvfb on a free display; sets _xvfb_pid and DISPLAY.
+_start_xvfb() {
   local n
   for n in $(seq 90 140); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    "$@" Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     _xvfb_pid=$!
     for _ in $(seq 1 50); do
       [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
@@ -40,6 +51,43 @@ start_display() {
     done
   done
   echo "could not start Xvfb" >&2; return 1
+}
+
+# Starts Xvfb on a free display unless DISPLAY already names a live one or a
+# display is kept running.
+_xvfb_pid=""
+start_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo_ok; then return 0; fi
+  local kept; kept=$(kept_display)
+  if [ -n "$kept" ]; then export DISPLAY=":$kept"; return 0; fi
+  _start_xvfb
+}
+
+# Starts a display that outlives this command, for the commands after it
+# (each then starts in a fraction of a second); says which.
+keep_display() {
+  local kept; kept=$(kept_display)
+  if [ -z "$kept" ]; then
+    mkdir -p "$(dirname "$kept_display_file")"
+    _start_xvfb setsid || return 1
+    echo "${DISPLAY#:} $_xvfb_pid" >"$kept_display_file"
+    _xvfb_pid=""   # not this command's to stop
+    kept=${DISPLAY#:}
+  fi
+  echo "display :$kept is kept running for plughost (scripts/plughost display stop ends it)"
+}
+
+# Ends the kept display, if this project's file names a live one.
+drop_display() {
+  local kept pid; kept=$(kept_display)
+  if [ -n "$kept" ]; then
+    read -r _ pid <"$kept_display_file"
+    kill "$pid" 2>/dev/null || true
+    echo "display :$kept stopped"
+  else
+    echo "no display is kept running"
+  fi
+  rm -f "$kept_display_file"
 }
 xdpyinfo_ok() { [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ]; }
 

@@ -11,6 +11,7 @@ Each case starts plughost once or twice: a wine start costs about a second.
 import base64
 import gzip
 import json
+import os
 import shutil
 import struct
 import subprocess
@@ -238,6 +239,41 @@ def make_scene(checks, dist, work):
                          status == 0 and "came back unchanged (1 compared with the file's)" in out, out + err)
 
 
+def watch_and_display(checks, dist, work):
+    """A kept display serves the commands after it; watch runs the views again
+    when a script changes. The waits are bounded, nothing is timed."""
+    env = dict(os.environ, PLUGHOST_EXE=str(dist / "plughost.exe"), PLUGHOST_DISPLAY_FILE=str(work / "display"),
+               PLUGHOST_WATCH_ROUNDS="2")
+    env.pop("DISPLAY", None)
+    wrapper = str(ROOT / "scripts" / "plughost")
+    run = subprocess.run([wrapper, "display"], env=env, capture_output=True, text=True, timeout=60)
+    checks.check("display keeps one running", run.returncode == 0 and "is kept running" in run.stdout, run.stdout + run.stderr)
+    scripts = folder(work, "watch", {"stairs.lua": STAIRS})
+    status, out, err = plughost(dist, work, "new", "wa.json", "Stairs", "--scripts", str(scripts))
+    checks.check("new exits 0", status == 0, out + err)
+    watch = subprocess.Popen([wrapper, "watch", "wa.json", "--scripts", str(scripts)], cwd=work, env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    seen = ""
+    for line in watch.stdout:
+        seen += line
+        if line.startswith("== watch: waiting"):
+            (scripts / "stairs.lua").write_text(edited(("function Stairs:wireframe(w)\n",
+                                                        "function Stairs:wireframe(w)\n  w:line(0, 0, 0, 1, 1, 1)\n")))
+            break
+    try:
+        rest, _ = watch.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        watch.kill()
+        rest, _ = watch.communicate()
+    seen += rest
+    checks.check("watch ran the views twice", seen.count("views: wrote wa.views.png") == 2, seen)
+    checks.check("the second run drew the changed script",
+                 "Stairs001 (Stairs): 60 segments" in seen and "Stairs001 (Stairs): 61 segments" in seen, seen)
+    run = subprocess.run([wrapper, "display", "stop"], env=env, capture_output=True, text=True, timeout=60)
+    checks.check("display stop ends it", "stopped" in run.stdout and not (work / "display").exists(),
+                 run.stdout + run.stderr)
+
+
 def main():
     dist = Path(sys.argv[1]).resolve()
     checks = Checks()
@@ -250,6 +286,7 @@ def main():
         values(checks, dist, work)
         texture_field(checks, dist, work)
         make_scene(checks, dist, work)
+        watch_and_display(checks, dist, work)
     checks.finish()
 
 
