@@ -26,13 +26,31 @@ for p in "${packages[@]}"; do
 done
 
 updated=0
-apt_update() { [ "$updated" -eq 1 ] || { sudo_ apt-get update -qq; updated=1; }; }
+apt_update() {
+  [ "$updated" -eq 1 ] && return 0
+  echo "setup: reading the package lists (apt-get update)"
+  sudo_ apt-get update -qq
+  updated=1
+}
+
+# apt-get's own lines, cut to what shows progress: each package fetched and
+# each one set up, numbered against the total.
+progress() {
+  awk -v total="$1" '
+    /^Get:/ { got++; printf "setup: fetched %d: %s\n", got, $5; fflush() }
+    /^Setting up / { done++; printf "setup: set up %d of about %d: %s\n", done, total, $3; fflush() }'
+}
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
+  echo "setup: on a fresh machine this takes some minutes (wine and the cross compiler are large); progress follows"
   dpkg --print-foreign-architectures | grep -qx i386 || sudo_ dpkg --add-architecture i386
   apt_update
-  sudo_ env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # With their dependencies: what apt-get would install, for the count.
+  total=$(apt-get install -s --no-install-recommends "${missing[@]}" 2>/dev/null | grep -c '^Inst ' || true)
+  sudo_ env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" |
+    progress "${total:-${#missing[@]}}"
+  echo "setup: packages installed"
 fi
 
 # Source packages need deb-src entries: derive them from the machine's own
@@ -55,6 +73,7 @@ ensure_deb_src() {
 
 mkdir -p "$deps"
 if [ ! -f "$deps/$lua_tarball" ] || ! echo "$lua_sha256  $deps/$lua_tarball" | sha256sum -c --status; then
+  echo "setup: fetching the Lua 5.1.5 source (Debian's source package lua5.1)"
   ensure_deb_src
   apt_update
   tmp=$(mktemp -d)
