@@ -9,8 +9,9 @@
 //   load      fnLoad of the damaged data
 //   save      fnGetStreamSize and fnSave: must agree, must not grow beyond
 //             the damaged data plus a new object's data
-//   export    the scene as POV-Ray text (to nowhere)
 //   views     the wireframe and the mesh
+//   export    the scene as POV-Ray text (to nowhere), the camera framing
+//             what the views collected
 //   again     a second object loads what was saved: it must read exactly
 //             those bytes, and save exactly them again
 //
@@ -170,7 +171,7 @@ public:
     void Write(const char *, size_t) override {}
 };
 
-enum Stage { STAGE_LOAD, STAGE_SAVE, STAGE_EXPORT, STAGE_VIEWS, STAGE_AGAIN, STAGE_COUNT };
+enum Stage { STAGE_LOAD, STAGE_SAVE, STAGE_VIEWS, STAGE_EXPORT, STAGE_AGAIN, STAGE_COUNT };
 
 struct CTally {
     size_t m_cases = 0, m_wrong = 0, m_refused = 0;
@@ -358,11 +359,18 @@ private:
                    " bytes";
         if (saved != data) ++tally.m_changed;
         stage(STAGE_SAVE);
-        CDiscard nowhere;
-        CPovExporter::Export(scene, CExportOptions(), nowhere);
-        stage(STAGE_EXPORT);
-        CGeometry::Collect(object, true);
+        // The views first: the export frames what they collected, so that
+        // the wireframe is drawn once a case.
+        const std::vector<CObjectGeometry> geometry{CGeometry::Collect(object, true)};
+        const CBox drawn = CGeometry::Extent(geometry);
         stage(STAGE_VIEWS);
+        CDiscard nowhere;
+        CExportOptions framed;
+        framed.m_drawn = &drawn;
+        CPovExporter::Export(scene, framed, nowhere);
+        stage(STAGE_EXPORT);
+        for (const std::string &warning : g_log.m_warnings)
+            if (!expected_first_warning(warning)) return "during save, views or export: " + warning;
         g_log.Reset();
         CSceneObject &again = scene.AddObject(type, CSceneObject());
         scene.LoadObject(again, saved);
@@ -445,7 +453,7 @@ int CFuzzCommand::Command(CCommandRun &run)
                   << thousands(1e6 / rate / 60) << " min)\n";
         LARGE_INTEGER frequency;
         QueryPerformanceFrequency(&frequency);
-        static const char *const stages[STAGE_COUNT] = {"load", "save", "export", "views", "load and save again"};
+        static const char *const stages[STAGE_COUNT] = {"load", "save", "views", "export", "load and save again"};
         run.Out() << "  time per object:";
         for (int k = 0; k < STAGE_COUNT; ++k) {
             char text[64];

@@ -137,7 +137,10 @@ private:
     void Setting()
     {
         CBox drawn;
-        for (const auto &object : m_scene.Objects()) drawn.Add(CGeometry::Bounds(*object));
+        if (m_options.m_drawn)
+            drawn = *m_options.m_drawn;
+        else
+            for (const auto &object : m_scene.Objects()) drawn.Add(CGeometry::Bounds(*object));
         const CBox extent = CGeometry::Extent(drawn);
         const double aspect = static_cast<double>(m_options.m_width) / m_options.m_height;
         const CCamera &fixed = m_scene.m_camera;

@@ -7,6 +7,7 @@
 #include <string>
 
 class CScene;
+struct CBox;
 
 // The most POV-Ray text one object (fnPrint with fnPostPrint) or one export
 // phase of the scene hooks may send: far beyond any object's (a mesh of a
@@ -20,6 +21,10 @@ struct CExportOptions {
     int m_width = 640;      // the picture's shape sets the camera's right vector
     int m_height = 480;
     size_t m_objectText = MAX_OBJECT_TEXT;
+    // What the camera frames when the caller has it already (the objects'
+    // geometry collected for the views); else every object is asked for its
+    // wireframe's extent.
+    const CBox *m_drawn = nullptr;
 };
 
 // Where the export's text goes, piece by piece as it is made.
