@@ -1,7 +1,8 @@
 // Figures for the two paths a script's drawing and export spend their time
 // in: one Wireframe:line segment (host callback included) and one Pov:write
 // piece, each against a bare call of a native function that takes the same
-// arguments and does nothing; then a whole object, the Terrain example at
+// arguments and does nothing, with the part of it that is the host's own
+// calls; then a whole object, the Terrain example at
 // its largest grid, redrawn and exported, against as many bare calls as it
 // makes line and write calls; and the script's own loops and calls, where
 // the time limit's count of steps is paid. Prints figures; asserts nothing.
@@ -34,6 +35,20 @@ void __stdcall CountLine(HostId, const char *text)
 }
 
 int Bare(lua_State *) { return 0; }
+
+// The host's output as the bound instance hands it over: through a pointer,
+// so that the calls below cost what a call of the host costs.
+OutputFn volatile g_output = CountPiece;
+
+// Where a text piece's time goes: the host's output called as often as
+// Pov:write calls it for these arguments (once a piece, once for the line
+// end) and nothing else.
+int OutputCalls(lua_State *L)
+{
+    const OutputFn output = g_output;
+    for (int calls = lua_gettop(L); calls > 0; calls--) output(nullptr, "");
+    return 0;
+}
 
 // Where a segment's time goes: the two property reads alone.
 int ReadProperties(lua_State *L)
@@ -78,7 +93,8 @@ double PerCall(const std::string &statement, int n)
 }
 
 // Binds the instance to the global o and gives it the bare native (and the
-// property reads) beside its real methods, so that all are found the same way.
+// property reads and the host calls alone) beside its real methods, so that
+// all are found the same way.
 void Bind(int ref)
 {
     lua_State *L = LUA_state;
@@ -87,6 +103,8 @@ void Bind(int ref)
     lua_setfield(L, -2, "bare");
     lua_pushcfunction(L, ReadProperties);
     lua_setfield(L, -2, "properties");
+    lua_pushcfunction(L, OutputCalls);
+    lua_setfield(L, -2, "outputCalls");
     lua_setglobal(L, "o");
 }
 
@@ -197,6 +215,9 @@ int main()
     Bind(pov.Ref());
     const double text =
         Compare("Pov:write, per text piece", "write", "'a', 'bc', 'def', 'g', 'hi', 'jkl', 'm', 'n'", 8, n / 4);
+    const double calls =
+        Compare("  its host calls alone", "outputCalls", "'a', 'bc', 'def', 'g', 'hi', 'jkl', 'm', 'n'", 8, n / 4);
+    std::printf("  a text piece beyond its host call %8.1f ns\n", (text - calls) * 1e9);
     const double number = Compare("Pov:write, per number piece", "write", "1, 0.5, 2.25, -3, 4, 1e-3, 7, 100", 8, n / 4);
     std::printf("  a number piece against a text piece             ratio %.2f\n", number / text);
     Compare("Pov:write, one piece and line end", "write", "'sphere'", 1, n);
