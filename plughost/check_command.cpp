@@ -162,7 +162,7 @@ int CCheckCommand::Command(CCommandRun &run)
                 if (type) {
                     ++types;
                     out << "object " << type_text(*type) << "\n";
-                } else if (record.m_missing.size() == 10) {
+                } else if (record.m_missing.size() == OBJECT_METHOD_COUNT) {
                     out << "a class, no object type (it has none of the ten object methods)\n";
                 } else {
                     ++problems;

@@ -149,6 +149,18 @@ void write_library(std::ostream &out, const CPluginLibrary &library)
         out << "  scripts: " << scripts << " (the Plugins folder beside plughost.exe, whatever --plugins says)"
             << (CFiles::IsFolder(scripts) ? "" : "; it does not exist, so Nightjar finds no scripts") << "\n";
     }
+    // A class that did not become a type is otherwise silent here.
+    if (CNightjarScripts::Reports(library)) {
+        const CScriptReport report = CNightjarScripts::Report(library);
+        size_t failed = 0, unpublished = 0;
+        for (const CScriptRecord &script : report.m_scripts) failed += script.m_outcome != "ran";
+        for (const CClassRecord &record : report.m_classes)
+            unpublished += record.m_type < 0 && record.m_missing.size() < OBJECT_METHOD_COUNT;
+        out << "  " << report.m_scripts.size() << " script(s) read, " << failed << " failed; "
+            << report.m_classes.size() << " class(es) registered, " << unpublished
+            << " of them no object type for lack of a method" << (failed || unpublished ? " (plughost check says which)" : "")
+            << "\n";
+    }
     for (const CInterfaceReport &report : library.m_interfaces) write_interface(out, library, report);
 }
 

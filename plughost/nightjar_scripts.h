@@ -18,6 +18,9 @@ struct CScriptRecord {
     std::string m_message;   // the error, or why it was not run
 };
 
+// The object methods a class needs to become an object type.
+constexpr size_t OBJECT_METHOD_COUNT = 10;
+
 struct CClassRecord {
     std::string m_name;
     size_t m_script = 0;     // index into CScriptReport::m_scripts

@@ -81,6 +81,12 @@ def check_command(checks, dist, work):
         checks.check(f"check {name} exits {code}", status == code, out + err)
         for line in expected:
             checks.check(f"check {name} says {line!r}", line in out, out)
+    # info says how many scripts failed and classes fell short, and exits 1.
+    scripts = folder(work, "info", dict(CHECK_CASES[4][1], **CHECK_CASES[1][1]))  # a.lua fails, toPov
+    status, out, err = plughost(dist, work, "info", "--scripts", str(scripts))
+    checks.check("info after a script error exits 1", status == 1, out + err)
+    checks.check("info counts what check explains", "  2 script(s) read, 1 failed; 2 class(es) registered, 1 of "
+                 "them no object type for lack of a method (plughost check says which)\n" in out, out)
     # Named scripts only: the folder's others are not read.
     scripts = folder(work, "named", {"stairs.lua": STAIRS, "other.lua": "error('not read')"})
     status, out, err = plughost(dist, work, "check", str(scripts / "stairs.lua"))
