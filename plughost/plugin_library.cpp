@@ -241,7 +241,9 @@ const CObjectType &CPluginSet::FindType(const std::string &name, const std::stri
                              (name.empty() || id.empty() ? "" : " with identifier " + id);
     if (matches.empty())
         throw CHostError("no " + what + " among the plug-ins of " + m_folder + " (plughost info lists them)");
-    if (matches.size() > 1 && !id.empty())
+    const bool oneId = std::all_of(matches.begin(), matches.end(),
+                                   [&](const CObjectType *t) { return t->IdText() == matches.front()->IdText(); });
+    if (matches.size() > 1 && oneId)
         throw CHostError("more than one " + what + ": the types share one identifier, so no \"id\" tells them "
                          "apart; give each type its own (plughost check names their scripts)");
     if (matches.size() > 1)

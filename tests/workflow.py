@@ -81,6 +81,11 @@ def check_command(checks, dist, work):
         checks.check(f"check {name} exits {code}", status == code, out + err)
         for line in expected:
             checks.check(f"check {name} says {line!r}", line in out, out)
+    # Two types of one name and one identifier: no "id" can tell them apart.
+    status, out, err = plughost(dist, work, "new", "pair.json", "Stairs", "--scripts", str(work / "pair"))
+    checks.check("new of a type present twice exits 1 and says no id helps", status == 1 and
+                 'more than one object type "Stairs": the types share one identifier, so no "id" tells them apart'
+                 in err, err)
     # info says how many scripts failed and classes fell short, and exits 1.
     scripts = folder(work, "info", dict(CHECK_CASES[4][1], **CHECK_CASES[1][1]))  # a.lua fails, toPov
     status, out, err = plughost(dist, work, "info", "--scripts", str(scripts))
