@@ -1,6 +1,7 @@
 // Nothing thrown in plughost's callbacks reaches the plug-in: a failure is
 // caught, everything after it refused, and the request fails with a message;
 // what one object may send is limited; a failed export leaves no file.
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -47,8 +48,13 @@ namespace {
 
 class CCountingSink : public CExportSink {
 public:
-    void Write(const char *, size_t length) override { m_bytes += length; }
+    void Write(const char *, size_t length) override
+    {
+        m_bytes += length;
+        m_largest = std::max(m_largest, length);
+    }
     size_t m_bytes = 0;
+    size_t m_largest = 0;  // the largest piece handed over at once
 };
 
 }  // namespace
@@ -65,6 +71,7 @@ TEST_F(HostTest, OneObjectsTextIsLimitedAndEachObjectHasTheWholeLimit)
     CCountingSink whole;
     CPovExporter::Export(scene, options, whole);
     EXPECT_GT(whole.m_bytes, 300000u);
+    EXPECT_LT(whole.m_largest, 200000u + 1000u) << "the export reaches its file object by object, never whole";
 
     scene.ChangeValue(second, 110, 1000000);
     CCountingSink cut;
