@@ -119,16 +119,17 @@ static std::string CLS_fill(const char *text, std::initializer_list<CLS_Placehol
 
 // numbers(method, required, ...): the argument check of a class text's own
 // methods, in the style of a native method's (luaL_checknumber): the first
-// `required` values must be numbers, the others numbers or nil. The error is
-// raised at the line of the script that called the method, not inside the
-// class text, so that the script author sees where the mistake is.
+// `required` values must be numbers (or numeric strings, as line takes
+// them), the others numbers or nil. The error is raised at the line of the
+// script that called the method, not inside the class text, so that the
+// script author sees where the mistake is.
 static int CLS_lua_numbers(lua_State *L)
 {
     const char *method = luaL_checkstring(L, 1);
     const int required = static_cast<int>(luaL_checkinteger(L, 2));
     for (int i = 3; i <= lua_gettop(L); i++) {
         const int type = lua_type(L, i);
-        if (type == LUA_TNUMBER || (type == LUA_TNIL && i - 2 > required)) continue;
+        if (lua_isnumber(L, i) || (type == LUA_TNIL && i - 2 > required)) continue;
         luaL_where(L, 2);  // level 1 is the class text's method, 2 its caller
         lua_pushfstring(L, "bad argument #%d to '%s' (number expected, got %s)", i - 2, method,
                         lua_typename(L, type));

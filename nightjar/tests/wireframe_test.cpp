@@ -194,6 +194,7 @@ TEST_F(WireframeTest, ShapeErrors)
         {"w:cube({},0,0,1,1,1)", 0, "test:1: bad argument #1 to 'cube' (number expected, got table)"},
         {"w:squareX(0,0,1,1)", 0, "test:1: bad argument #5 to 'squareX' (number expected, got nil)"},
         {"w:circleX(0,0,0,1,'a')", 0, "test:1: bad argument #5 to 'circleX' (number expected, got string)"},
+        {"w:circleX('0',0,0,'1',0,'x')", 0, "test:1: bad argument #6 to 'circleX' (number expected, got string)"},
         {"w:line() w:heightField(0,1,2,0,1,2,nothing)", 1, "bad argument #3 to 'line'"},
         {"w:circleZ(0,0,0,1,0,0/0)", 0, "arc angles"},
         {"w:circleZ(0,0,0,1,0,1/0)", 0, "arc angles"},
