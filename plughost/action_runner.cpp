@@ -319,11 +319,13 @@ bool CActionRunner::WaitForDialog(const CAction &action)
 
 LRESULT CALLBACK CActionRunner::OnCbt(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_ACTIVATE && CCurrent<CActionRunner>::Get()) {
-        HWND window = reinterpret_cast<HWND>(wParam);
-        if (WindowClass(window) == "#32770" && !CMessageBoxCapture::IsMessageBox(window))
-            SetTimer(window, TICK_TIMER, TICK_MS, OnTimer);
-    }
+    if (code == HCBT_ACTIVATE && CCurrent<CActionRunner>::Get())
+        CCallbackGuard::Catch("the dialog watch", 0, [&] {  // called by the system: nothing thrown may leave
+            HWND window = reinterpret_cast<HWND>(wParam);
+            if (WindowClass(window) == "#32770" && !CMessageBoxCapture::IsMessageBox(window))
+                SetTimer(window, TICK_TIMER, TICK_MS, OnTimer);
+            return 0;
+        });
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
