@@ -207,8 +207,11 @@ TEST(WindowPicture, HoldsThePixelsTheWindowOrTheScreenShows)
     };
     colour_class("picture test red", RGB(255, 0, 0));
     colour_class("picture test green", RGB(0, 255, 0));
-    HWND window = CreateWindowExA(0, "picture test red", "", WS_POPUP | WS_VISIBLE, 50, 50, 60, 40, nullptr, nullptr,
-                                  nullptr, nullptr);
+    // Other tests show windows on the same display at the same time, mostly
+    // near its top left: these keep to the bottom right and above the rest.
+    constexpr int X = 1100, Y = 900;
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, "picture test red", "", WS_POPUP | WS_VISIBLE, X, Y, 60, 40, nullptr,
+                                  nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     CreateWindowExA(0, "picture test green", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 10, window, nullptr, nullptr, nullptr);
     const CWindowPicture picture = CWindowPicture::Take(window, false);
@@ -222,12 +225,12 @@ TEST(WindowPicture, HoldsThePixelsTheWindowOrTheScreenShows)
 
     // A blue window over part of it: the screen shows both, the blue one on top.
     colour_class("picture test blue", RGB(0, 0, 255));
-    HWND over = CreateWindowExA(WS_EX_TOPMOST, "picture test blue", "", WS_POPUP | WS_VISIBLE, 90, 70, 40, 40, nullptr,
-                                nullptr, nullptr, nullptr);
+    HWND over = CreateWindowExA(WS_EX_TOPMOST, "picture test blue", "", WS_POPUP | WS_VISIBLE, X + 40, Y + 20, 40, 40,
+                                nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(over, nullptr);
     const CWindowPicture screen = CWindowPicture::TakeScreen(over, window);
-    ASSERT_EQ(screen.Width(), 80);   // from x 50 to 130
-    ASSERT_EQ(screen.Height(), 60);  // from y 50 to 110
+    ASSERT_EQ(screen.Width(), 80);   // from X to X + 80
+    ASSERT_EQ(screen.Height(), 60);  // from Y to Y + 60
     EXPECT_EQ(screen.Pixel(15, 15), 0x00FF00u);  // the child of the window under
     EXPECT_EQ(screen.Pixel(5, 5), 0xFF0000u);
     EXPECT_EQ(screen.Pixel(50, 30), 0x0000FFu);  // where the two overlap
