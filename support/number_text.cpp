@@ -6,6 +6,12 @@
 // last one. When that error could still decide the rounding (a value lying
 // almost exactly halfway between two 16-digit decimals), or for infinities
 // and NaN, the text comes from printf itself, so every text is printf's.
+//
+// The numbers scripts write most (small whole numbers and grid steps such as
+// 0.5 or 2.25) take a short path of 32-bit integer work; the rest first try
+// a product with 64 bits of the power of ten (one 64-by-64-bit multiply),
+// then, when that leaves the rounding in doubt, the 128-bit product, then
+// printf.
 #include "number_text.h"
 
 #include <cstdint>
@@ -128,15 +134,38 @@ const char g_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The eight decimal digits of v (below 10^8), leading zeros included: two
-// halves of four digits, worked out side by side.
+// The same pairs as little-endian 16-bit words: two digits in one load.
+struct PairWords {
+    uint16_t w[100];
+    constexpr PairWords() : w()
+    {
+        for (int k = 0; k < 100; k++) w[k] = static_cast<uint16_t>(('0' + k / 10) | ('0' + k % 10) << 8);
+    }
+};
+constexpr PairWords g_pair_words;
+
+// The four decimal digits of v (below 10^4) as one little-endian word. The
+// digits are put together in a register and stored whole: a 4-byte load
+// soon after two 2-byte stores to the same place waits for them to reach
+// the cache, where one 4-byte store hands its bytes straight on.
+inline uint32_t four_digits(uint32_t v)
+{
+    return g_pair_words.w[v / 100] | static_cast<uint32_t>(g_pair_words.w[v % 100]) << 16;
+}
+
+// The eight decimal digits of v (below 10^8), leading zeros included, as
+// two words.
+inline void eight_digit_words(uint32_t *words, uint32_t v)
+{
+    words[0] = four_digits(v / 10000);
+    words[1] = four_digits(v % 10000);
+}
+
 inline void eight_digits(char *out, uint32_t v)
 {
-    const uint32_t high = v / 10000, low = v % 10000;
-    std::memcpy(out, g_pairs + 2 * (high / 100), 2);
-    std::memcpy(out + 2, g_pairs + 2 * (high % 100), 2);
-    std::memcpy(out + 4, g_pairs + 2 * (low / 100), 2);
-    std::memcpy(out + 6, g_pairs + 2 * (low % 100), 2);
+    uint32_t words[2];
+    eight_digit_words(words, v);
+    std::memcpy(out, words, 8);
 }
 
 // v / 10^8 and v % 10^8 for v below 10^16: one 64-by-32-bit division, since
@@ -150,15 +179,6 @@ inline void split_eight(uint64_t v, uint32_t *high, uint32_t *low)
     *high = static_cast<uint32_t>(v / 100000000u);
     *low = static_cast<uint32_t>(v % 100000000u);
 #endif
-}
-
-// The sixteen digits of v (below 10^16), leading zeros included.
-void sixteen_digits(char *out, uint64_t v)
-{
-    uint32_t high, low;
-    split_eight(v, &high, &low);
-    eight_digits(out, high);
-    eight_digits(out + 8, low);
 }
 
 constexpr uint64_t TEN_15 = 1000000000000000ull;
@@ -251,32 +271,49 @@ char *write_fraction(char *out, uint32_t exact, int digits, int j)
     return out + digits + 1;
 }
 
-// "%.16g" of the 16 digits of n (10^15 <= n < 10^16) times 10^(e - 15).
-// Digits are moved in blocks of fixed length (a few register moves, no
-// library call): the text buffer's NUMBER_TEXT_SIZE bytes leave room for
-// the bytes a block writes beyond the text's end.
-char *write_digits(char *out, uint64_t n, int e)
+constexpr uint32_t ZEROS = 0x30303030u;  // "0000" as a word
+
+// Copies bytes (at most 16) of the digits in words, starting at digit from
+// (below 16), to out, a word at a time; may write up to 3 bytes more. A word
+// that starts inside a stored word is put together from two of them in
+// registers (for the store-to-load reason of four_digits).
+inline void copy_digits(char *out, const uint32_t words[8], int from, int bytes)
 {
-    char d[32];
-    sixteen_digits(d, n);
-    std::memset(d + 16, '0', 16);
+    const uint32_t *w = words + from / 4;
+    const int shift = from % 4 * 8;
+    for (int k = 0; 4 * k < bytes; k++) {
+        const uint32_t x = shift ? w[k] >> shift | w[k + 1] << (32 - shift) : w[k];
+        std::memcpy(out + 4 * k, &x, 4);
+    }
+}
+
+// "%.16g" of the 16 digits high * 10^8 + low (10^7 <= high < 10^8, low <
+// 10^8) times 10^(e - 15). The digits are moved a word at a time: the text
+// buffer's NUMBER_TEXT_SIZE bytes leave room for the bytes a word writes
+// beyond the text's end.
+char *write_digits(char *out, uint32_t high, uint32_t low, int e)
+{
+    // The 16 digits, then zeros: a copy may read a word past the digits.
+    uint32_t words[8] = {0, 0, ZEROS, ZEROS, ZEROS, ZEROS, ZEROS, ZEROS};
+    eight_digit_words(words, high);
+    // A short decimal (0.001, 123.25) has no digits in its second half.
+    if (low) eight_digit_words(words + 2, low);
     // The digits without the trailing zeros, found four at a time: in each
-    // little-endian word the last digit is the highest byte. d[0] is not 0.
+    // little-endian word the last digit is the highest byte. The first
+    // digit is not 0.
     int count = 0;
-    for (int k = 3; k >= 0; k--) {
-        uint32_t word;
-        std::memcpy(&word, d + 4 * k, 4);
-        const uint32_t x = word ^ 0x30303030u;
+    for (int k = low ? 3 : 1; k >= 0; k--) {
+        const uint32_t x = words[k] ^ ZEROS;
         if (x) {
             count = 4 * k + 4 - (__builtin_clz(x) >> 3);
             break;
         }
     }
     if (e < -4 || e >= 16) {
-        out[0] = d[0];
+        out[0] = static_cast<char>(words[0]);
         if (count > 1) {
             out[1] = '.';
-            std::memcpy(out + 2, d + 1, 15);
+            copy_digits(out + 2, words, 1, count - 1);
             out += count + 1;
         } else {
             out += 1;
@@ -285,21 +322,100 @@ char *write_digits(char *out, uint64_t n, int e)
         *out++ = e < 0 ? '-' : '+';
         const int a = e < 0 ? -e : e;
         if (a >= 100) *out++ = static_cast<char>('0' + a / 100);
-        std::memcpy(out, g_pairs + 2 * (a % 100), 2);
+        std::memcpy(out, &g_pair_words.w[a % 100], 2);
         return out + 2;
     }
     if (e >= 0) {
-        std::memcpy(out, d, 16);
+        // The whole part (with the zeros beyond the digits), then the point
+        // and the rest.
+        copy_digits(out, words, 0, e + 1);
         if (count <= e + 1) return out + e + 1;
-        // At most 15 - e digits after the point: the block ends at out + 31.
         out[e + 1] = '.';
-        std::memcpy(out + e + 2, d + e + 1, 15);
+        copy_digits(out + e + 2, words, e + 1, count - e - 1);
         return out + count + 1;
     }
     // 0.000ddd: the digits overwrite the zeros the point does not need.
     std::memcpy(out, "0.000", 5);
-    std::memcpy(out + 1 - e, d, 16);
+    copy_digits(out + 1 - e, words, 0, count);
     return out + 1 - e + count;
+}
+
+// The same for the 16 digits of n (10^15 <= n < 10^16).
+char *write_digits(char *out, uint64_t n, int e)
+{
+    uint32_t high, low;
+    split_eight(n, &high, &low);
+    return write_digits(out, high, low, e);
+}
+
+// The 64-bit product of two 32-bit numbers: one multiply instruction.
+inline uint64_t multiply_32(uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) * b; }
+
+// The 128-bit product a * b as its high and low 64 bits. On the 32-bit
+// target this is four 32-by-32-bit multiplies.
+inline void multiply_64(uint64_t a, uint64_t b, uint64_t *high, uint64_t *low)
+{
+#if defined(__SIZEOF_INT128__)
+    const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+    *high = static_cast<uint64_t>(p >> 64);
+    *low = static_cast<uint64_t>(p);
+#else
+    const uint32_t a0 = static_cast<uint32_t>(a), a1 = static_cast<uint32_t>(a >> 32);
+    const uint32_t b0 = static_cast<uint32_t>(b), b1 = static_cast<uint32_t>(b >> 32);
+    const uint64_t p00 = multiply_32(a0, b0), p01 = multiply_32(a0, b1);
+    const uint64_t p10 = multiply_32(a1, b0), p11 = multiply_32(a1, b1);
+    const uint64_t middle = (p00 >> 32) + static_cast<uint32_t>(p01) + static_cast<uint32_t>(p10);
+    *low = middle << 32 | static_cast<uint32_t>(p00);
+    *high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+#endif
+}
+
+// 5^k for the short path's fractions (k <= 9), and 10^k below 2^32.
+constexpr uint32_t g_fives[10] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125};
+constexpr uint32_t g_tens[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The whole number v (below 2^23) without leading zeros; "0" for 0. One and
+// two digits, the usual case, without counting.
+inline char *write_small(char *out, uint32_t v)
+{
+    if (v < 10) {
+        *out = static_cast<char>('0' + v);
+        return out + 1;
+    }
+    if (v < 100) {
+        std::memcpy(out, g_pairs + 2 * v, 2);
+        return out + 2;
+    }
+    // bits * log10(2), and one more when v reaches the next power of ten.
+    const int t = ((32 - __builtin_clz(v)) * 1233) >> 12;
+    const int n = t + (v >= g_tens[t]);
+    write_backwards(out + n, v);
+    return out + n;
+}
+
+// SHORT_BITS binary places: numbers that are whole multiples of 2^-9 below
+// 2^23 are written by the short path. Their text is exact: a fraction of k
+// binary places (k <= 9) has exactly k decimal places (odd / 2^k =
+// odd * 5^k / 10^k, its last digit 5), and at most 7 + 9 = 16 significant
+// digits, so "%.16g" neither rounds nor takes an exponent (they are at
+// least 2^-9, far above 10^-4).
+constexpr int SHORT_BITS = 9;
+
+// The text of t / 2^SHORT_BITS (t below 2^32): the whole part, then the
+// point and the fraction's exact digits, leading zeros included.
+char *write_short(char *out, uint32_t t)
+{
+    out = write_small(out, t >> SHORT_BITS);
+    const uint32_t part = t & ((1u << SHORT_BITS) - 1);
+    if (part == 0) return out;
+    const int zeros = __builtin_ctz(part);
+    const int places = SHORT_BITS - zeros;
+    uint32_t digits = (part >> zeros) * g_fives[places];  // below 10^places
+    *out = '.';
+    char *end = out + 1 + places, *p = end;
+    for (; p - out > 2; p -= 2, digits /= 100) std::memcpy(p - 2, g_pairs + 2 * (digits % 100), 2);
+    if (p - out == 2) p[-1] = static_cast<char>('0' + digits);
+    return end;
 }
 
 int printf_text(char *text, uint64_t bits)
@@ -311,7 +427,7 @@ int printf_text(char *text, uint64_t bits)
 
 // The text of m * 2^q (m not 0) from its 16 significant digits, worked out
 // with the table's powers of ten; null when the rounding is in doubt (printf
-// decides). Kept out of number_to_text, so that its short paths stay short.
+// decides). The 128-bit product: the exact path behind write_fast.
 __attribute__((noinline)) char *write_general(char *out, uint64_t m, int q)
 {
     // value = m * 2^q with m's top bit at 63: log2(value) lies in [q + 63, q + 64).
@@ -359,6 +475,65 @@ __attribute__((noinline)) char *write_general(char *out, uint64_t m, int q)
     return nullptr;
 }
 
+// The same as write_general with only the power's leading 64 bits: one
+// 64-by-64-bit multiply instead of the 128-bit product, and no division.
+// The product is value * 10^scale with its first 8 digits as the whole part
+// (y in [10^7, 10^8)); the next 8 digits are the fraction times 10^8 (a
+// 64-by-32-bit multiply), and what is left after them decides the rounding.
+// Cutting the power to 64 bits leaves y below the true value by less than
+// m * 2^-point (m < 2^64; y's units sit at bit 100 or higher), which after
+// the second multiply is less than 2^-9 of the 16th digit; so only a rest
+// within 2^-8 below one half, or exactly one half, leaves the rounding in
+// doubt: about one number in 250, which write_general decides. Kept out of
+// number_to_text, so that its short paths stay short.
+__attribute__((noinline)) char *write_fast(char *out, uint64_t m, int q)
+{
+    const int shift = __builtin_clzll(m);
+    const uint64_t top = m << shift;  // value = top * 2^bottom, top's bit 63 set
+    const int bottom = q - shift;
+    // floor(log10(value)), or one more (corrected below).
+    int e = ((bottom + 64) * 315653) >> 20;
+    for (int attempt = 0; attempt < 3; attempt++) {
+        const int scale = 7 - e;
+        if (scale < MIN_SCALE || scale > MAX_SCALE) break;
+        const Power &power = g_table.powers[scale - MIN_SCALE];
+        const uint64_t c = static_cast<uint64_t>(power.c[3]) << 32 | power.c[2];
+        uint64_t high, low;
+        multiply_64(top, c, &high, &low);
+        // y = (high, low) * 2^-point; its units sit at bit above of high.
+        const int point = -(bottom + power.exponent + 64);
+        const int above = point - 64;
+        if (above < 36 || above > 40) break;
+        const uint64_t whole = high >> above;
+        if (whole >= 100000000u) {
+            e++;
+            continue;
+        }
+        if (whole < 10000000u) {
+            e--;
+            continue;
+        }
+        // The 64 bits after y's point, times 10^8: the next 8 digits, and
+        // 32 bits of what is left.
+        const uint64_t fraction = high << (64 - above) | low >> above;
+        const uint64_t rest = multiply_32(static_cast<uint32_t>(fraction), 100000000u);
+        const uint64_t sum = multiply_32(static_cast<uint32_t>(fraction >> 32), 100000000u) + (rest >> 32);
+        const uint32_t half = static_cast<uint32_t>(sum);
+        if (half >> 24 == 0x7F || half == 0x80000000u) break;
+        uint32_t first = static_cast<uint32_t>(whole);
+        uint32_t second = static_cast<uint32_t>(sum >> 32) + (half >> 31);
+        if (second == 100000000u) {
+            second = 0;
+            if (++first == 100000000u) {
+                first = 10000000u;
+                e++;
+            }
+        }
+        return write_digits(out, first, second, e);
+    }
+    return write_general(out, m, q);
+}
+
 }  // namespace
 
 int number_to_text(char *text, double value)
@@ -379,6 +554,17 @@ int number_bits_to_text(char *text, uint64_t bits)
         *out++ = '0';
         *out = 0;
         return static_cast<int>(out - text);
+    }
+    // Whole multiples of 2^-9 in [2^-9, 2^23): m's low bits below 2^-9 are
+    // zero, and m shifted down to the 2^-9 place is value * 2^9 exactly.
+    if (biased >= 1023 - SHORT_BITS && biased < 1023 + 23) {
+        const int r = 1075 - SHORT_BITS - biased;  // 21 to 52
+        const uint64_t mantissa = m | 1ull << 52;
+        if ((mantissa & ((1ull << r) - 1)) == 0) {
+            out = write_short(out, static_cast<uint32_t>(mantissa >> r));
+            *out = 0;
+            return static_cast<int>(out - text);
+        }
     }
     int q;  // value = m * 2^q
     if (biased) {
@@ -412,7 +598,7 @@ int number_bits_to_text(char *text, uint64_t bits)
             return static_cast<int>(out - text);
         }
     }
-    if (char *end = write_general(out, m, q)) {
+    if (char *end = write_fast(out, m, q)) {
         *end = 0;
         return static_cast<int>(end - text);
     }

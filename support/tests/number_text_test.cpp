@@ -158,6 +158,52 @@ TEST(NumberText, ShortDecimals)
         checker.CheckAround(v, 8);
 }
 
+// Whole multiples of 2^-9 below 2^23 (whole numbers and grid steps of up
+// to nine binary places) have short exact texts; their neighbours just
+// outside that set, and the set's edges, do not.
+TEST(NumberText, ShortMultiplesAndTheirEdges)
+{
+    std::mt19937_64 random(13);
+    Checker checker;
+    for (int k = 1; k <= 1 << 18; k++) {
+        checker.Check(k / 512.0);
+        checker.Check(-k / 512.0);
+    }
+    for (int k = 0; k < 300000; k++) {
+        const double v = static_cast<double>(random() >> 32) / 512.0;  // below 2^23
+        checker.CheckAround(v, 1);
+    }
+    for (double v : {1 / 512.0, 1 / 1024.0, 3 / 1024.0, 8388608.0 - 1 / 512.0, 8388608.0, 8388608.5,
+                     8388607.5, 9999999.998046875, 10000000.001953125, 0.001953125, 0.998046875})
+        checker.CheckAround(v, 4);
+}
+
+// Where the 16 digits carry into the next power of ten, or into their first
+// half, and where the digits after the 16th lie close to one half (the
+// fast product cannot tell, the exact one must): each pattern at every
+// decimal exponent, with its neighbours.
+TEST(NumberText, CarriesAndNearHalves)
+{
+    const char *patterns[] = {
+        "9.9999999999999995",   "9.99999999999999949",  "9.99999999999999951",  "1.2345678999999999500",
+        "1.23456789999999994",  "9.9999999499999999",   "1.0000000000000000499", "1.0000000000000000501",
+        "4.5035996273704965",   "9.0071992547409925",   "1.00000000000000005",  "7.77777777777777750",
+    };
+    Checker checker;
+    for (const char *pattern : patterns) {
+        for (int k = -320; k <= 308; k++) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%se%d", pattern, k);
+            checker.CheckAround(std::strtod(text, nullptr), 2);
+            checker.Check(-std::strtod(text, nullptr));
+        }
+    }
+    for (double v : {9.9999999999999995e-5, 9.9999999999999995e-6, 999999999999999.95, 9999999999999999.0,
+                     99999999.999999995, 9999999.9999999995, 0.00099999999999999995, 1e15, 1e16, 1e17,
+                     9007199254740992.0, 9007199254740993.0, 9007199254740994.0, 4503599627370495.5})
+        checker.CheckAround(v, 6);
+}
+
 // Values exactly halfway between two 16-digit decimals: printf rounds them
 // to the even digit.
 TEST(NumberText, HalfwayValues)
