@@ -351,25 +351,6 @@ char *write_digits(char *out, uint64_t n, int e)
 // The 64-bit product of two 32-bit numbers: one multiply instruction.
 inline uint64_t multiply_32(uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) * b; }
 
-// The 128-bit product a * b as its high and low 64 bits. On the 32-bit
-// target this is four 32-by-32-bit multiplies.
-inline void multiply_64(uint64_t a, uint64_t b, uint64_t *high, uint64_t *low)
-{
-#if defined(__SIZEOF_INT128__)
-    const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-    *high = static_cast<uint64_t>(p >> 64);
-    *low = static_cast<uint64_t>(p);
-#else
-    const uint32_t a0 = static_cast<uint32_t>(a), a1 = static_cast<uint32_t>(a >> 32);
-    const uint32_t b0 = static_cast<uint32_t>(b), b1 = static_cast<uint32_t>(b >> 32);
-    const uint64_t p00 = multiply_32(a0, b0), p01 = multiply_32(a0, b1);
-    const uint64_t p10 = multiply_32(a1, b0), p11 = multiply_32(a1, b1);
-    const uint64_t middle = (p00 >> 32) + static_cast<uint32_t>(p01) + static_cast<uint32_t>(p10);
-    *low = middle << 32 | static_cast<uint32_t>(p00);
-    *high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-#endif
-}
-
 // 5^k for the short path's fractions (k <= 9), and 10^k below 2^32.
 constexpr uint32_t g_fives[10] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125};
 constexpr uint32_t g_tens[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
@@ -484,27 +465,36 @@ __attribute__((noinline)) char *write_general(char *out, uint64_t m, int q)
 // m * 2^-point (m < 2^64; y's units sit at bit 100 or higher), which after
 // the second multiply is less than 2^-9 of the 16th digit; so only a rest
 // within 2^-8 below one half, or exactly one half, leaves the rounding in
-// doubt: about one number in 250, which write_general decides. Kept out of
-// number_to_text, so that its short paths stay short.
+// doubt: about one number in 250, which write_general decides. All of it
+// in 32-bit words, as the 32-bit target works. Kept out of number_to_text,
+// so that its short paths stay short.
 __attribute__((noinline)) char *write_fast(char *out, uint64_t m, int q)
 {
-    const int shift = __builtin_clzll(m);
+    const int shift = m >> 52 ? 11 : __builtin_clzll(m);  // 11 unless subnormal
     const uint64_t top = m << shift;  // value = top * 2^bottom, top's bit 63 set
     const int bottom = q - shift;
+    const uint32_t t0 = static_cast<uint32_t>(top), t1 = static_cast<uint32_t>(top >> 32);
     // floor(log10(value)), or one more (corrected below).
     int e = ((bottom + 64) * 315653) >> 20;
     for (int attempt = 0; attempt < 3; attempt++) {
         const int scale = 7 - e;
         if (scale < MIN_SCALE || scale > MAX_SCALE) break;
         const Power &power = g_table.powers[scale - MIN_SCALE];
-        const uint64_t c = static_cast<uint64_t>(power.c[3]) << 32 | power.c[2];
-        uint64_t high, low;
-        multiply_64(top, c, &high, &low);
-        // y = (high, low) * 2^-point; its units sit at bit above of high.
-        const int point = -(bottom + power.exponent + 64);
-        const int above = point - 64;
-        if (above < 36 || above > 40) break;
-        const uint64_t whole = high >> above;
+        // y = top * c * 2^-point, c the power's leading 64 bits; y's units
+        // sit at bit s of the product's highest word (s is 4 to 8 when e
+        // is right, up to 12 when it is one too large).
+        const int s = -(bottom + power.exponent + 64) - 96;
+        if (s < 1 || s > 12) break;
+        const uint32_t c0 = power.c[2], c1 = power.c[3];
+        const uint64_t p00 = multiply_32(t0, c0), p01 = multiply_32(t0, c1);
+        const uint64_t p10 = multiply_32(t1, c0), p11 = multiply_32(t1, c1);
+        const uint64_t middle = (p00 >> 32) + static_cast<uint32_t>(p01) + static_cast<uint32_t>(p10);
+        const uint64_t upper = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+        // The product's words from the highest: h1, h0, l1 (the lowest
+        // word lies beyond the 64 bits of fraction used here).
+        const uint32_t h1 = static_cast<uint32_t>(upper >> 32), h0 = static_cast<uint32_t>(upper);
+        const uint32_t l1 = static_cast<uint32_t>(middle);
+        const uint32_t whole = h1 >> s;
         if (whole >= 100000000u) {
             e++;
             continue;
@@ -513,14 +503,13 @@ __attribute__((noinline)) char *write_fast(char *out, uint64_t m, int q)
             e--;
             continue;
         }
-        // The 64 bits after y's point, times 10^8: the next 8 digits, and
-        // 32 bits of what is left.
-        const uint64_t fraction = high << (64 - above) | low >> above;
-        const uint64_t rest = multiply_32(static_cast<uint32_t>(fraction), 100000000u);
-        const uint64_t sum = multiply_32(static_cast<uint32_t>(fraction >> 32), 100000000u) + (rest >> 32);
+        // The 64 bits after y's point (f1, f0), times 10^8: the next 8
+        // digits, and 32 bits of what is left.
+        const uint32_t f1 = h1 << (32 - s) | h0 >> s, f0 = h0 << (32 - s) | l1 >> s;
+        const uint64_t sum = multiply_32(f1, 100000000u) + (multiply_32(f0, 100000000u) >> 32);
         const uint32_t half = static_cast<uint32_t>(sum);
         if (half >> 24 == 0x7F || half == 0x80000000u) break;
-        uint32_t first = static_cast<uint32_t>(whole);
+        uint32_t first = whole;
         uint32_t second = static_cast<uint32_t>(sum >> 32) + (half >> 31);
         if (second == 100000000u) {
             second = 0;
