@@ -145,9 +145,9 @@ struct PairWords {
 constexpr PairWords g_pair_words;
 
 // The four decimal digits of v (below 10^4) as one little-endian word. The
-// digits are put together in a register and stored whole: a 4-byte load
-// soon after two 2-byte stores to the same place waits for them to reach
-// the cache, where one 4-byte store hands its bytes straight on.
+// digits are put together in a register and stored whole: a 4-byte load of
+// bytes that two 2-byte stores have just written waits until both reach the
+// cache, while the bytes of one 4-byte store are handed straight to it.
 inline uint32_t four_digits(uint32_t v)
 {
     return g_pair_words.w[v / 100] | static_cast<uint32_t>(g_pair_words.w[v % 100]) << 16;
@@ -465,7 +465,7 @@ __attribute__((noinline)) char *write_general(char *out, uint64_t m, int q)
 // m * 2^-point (m < 2^64; y's units sit at bit 100 or higher), which after
 // the second multiply is less than 2^-9 of the 16th digit; so only a rest
 // within 2^-8 below one half, or exactly one half, leaves the rounding in
-// doubt: about one number in 250, which write_general decides. All of it
+// doubt: about one number in 200 to 250, which write_general decides. All of it
 // in 32-bit words, as the 32-bit target works. Kept out of number_to_text,
 // so that its short paths stay short.
 __attribute__((noinline)) char *write_fast(char *out, uint64_t m, int q)
