@@ -546,11 +546,22 @@ int number_bits_to_text(char *text, uint64_t bits)
     }
     // Whole multiples of 2^-9 in [2^-9, 2^23): m's low bits below 2^-9 are
     // zero, and m shifted down to the 2^-9 place is value * 2^9 exactly.
+    // In 32-bit words (the target's): the mantissa with its leading 1 is
+    // (upper, lower), upper of 21 bits; value * 2^9 is it shifted down by r.
     if (biased >= 1023 - SHORT_BITS && biased < 1023 + 23) {
         const int r = 1075 - SHORT_BITS - biased;  // 21 to 52
-        const uint64_t mantissa = m | 1ull << 52;
-        if ((mantissa & ((1ull << r) - 1)) == 0) {
-            out = write_short(out, static_cast<uint32_t>(mantissa >> r));
+        const uint32_t upper = static_cast<uint32_t>(m >> 32) | 1u << 20, lower = static_cast<uint32_t>(m);
+        bool exact;
+        uint32_t t;
+        if (r >= 32) {  // below 2^12: lower is all below 2^-9
+            exact = lower == 0 && (upper & ((1u << (r - 32)) - 1)) == 0;
+            t = upper >> (r - 32);
+        } else {
+            exact = (lower & ((1u << r) - 1)) == 0;
+            t = upper << (32 - r) | lower >> r;
+        }
+        if (exact) {
+            out = write_short(out, t);
             *out = 0;
             return static_cast<int>(out - text);
         }
