@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/host_request.h"
+#include "stream_read.h"
 
 CPluginObject::CPluginObject(ObjectTypeBlock *typeBlock) : m_pTypeBlock(typeBlock) {}
 
@@ -141,13 +142,17 @@ void CPluginObject::ReadByte(uint8_t *p) { ReadBytes(p, 1); }
 void CPluginObject::ReadInt(int32_t *p) { ReadBytes(p, 4); }
 void CPluginObject::ReadDouble(double *p) { ReadBytes(p, 8); }
 
+// A string the stream cannot deliver in full (its stored length runs past
+// the object's data: damaged data) is treated as a length of 0: the text
+// keeps its value, and the bytes the data did not hold are neither kept nor
+// saved back as padding.
 void CPluginObject::ReadString(CString &text)
 {
     int32_t length = 0;
     ReadInt(&length);
-    if (length <= 0 || length > MAX_STORED_STRING) return;
+    if (length <= 0 || length > MAX_STORED_STRING || !m_pfnStream) return;
     std::vector<char> bytes(static_cast<size_t>(length));
-    ReadBytes(bytes.data(), length);
+    if (!stream_read_complete(m_pfnStream, g_hostContext, bytes.data(), length, stream_reports_delivered())) return;
     text.SetBytes(bytes.data(), length);
 }
 

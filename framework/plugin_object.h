@@ -59,7 +59,7 @@ public:
     void ReadInt(int32_t *p);
     void ReadDouble(double *p);
     void ReadBytes(void *p, int32_t n);
-    void ReadString(CString &text);        // length, then that many characters; 0 keeps the text
+    void ReadString(CString &text);        // length, then that many characters; 0, or more than the data holds, keeps the text
 
     // Formats printf-style and hands the whole text to the export's writer.
     void Emit(const char *format, ...);

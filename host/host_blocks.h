@@ -21,8 +21,8 @@ typedef void *HostId;        // fileID, streamID, objectID: opaque to the plug-i
 // Per-request host callbacks, valid only during the operation that received them.
 typedef void(__stdcall *StreamIOFn)(HostId streamID, void *buffer, int32_t count);
 // A host may say that its fnLoad streamIO returns the number of bytes it
-// delivered, by exporting from its executable a symbol of this name
-// (plughost does); the modeller's streamIO returns nothing of meaning.
+// delivered, by exporting from its executable an int32 of this name that is
+// not 0 (plughost does); the modeller's streamIO returns nothing of meaning.
 typedef int32_t(__stdcall *ReportingStreamIOFn)(HostId streamID, void *buffer, int32_t count);
 constexpr char HOST_STREAM_REPORTS_EXPORT[] = "streamIOReportsDelivered";
 typedef void(__stdcall *OutputFn)(HostId fileID, const char *text);

@@ -11,6 +11,8 @@
 #include "lua_services.h"
 #include "script_classes.h"
 
+#include "stream_read.h"
+
 #include "classes/counterstream.h"
 #include "classes/inputstream.h"
 #include "classes/outputstream.h"
@@ -102,56 +104,6 @@ static int SIO_lua_read_double(lua_State *L)
     return 1;
 }
 
-// Whether the host delivered all n bytes of a string. A host that reports
-// what it delivered (plughost) says so; any other host is asked the way a
-// file read shows it: the end of the buffer holds a pattern no stored data
-// can foresee, and a host that ran out of data leaves it there. A host that
-// fills the rest itself cannot tell; its strings are taken as they come
-// (shorter strings than the pattern, too: they cannot make the data grow).
-class SIO_StringRead {
-public:
-    static constexpr int32_t MARK = 16;
-
-    SIO_StringRead(char *text, int32_t n) : m_text(text), m_n(n)
-    {
-        if (!SIO_reported_reads && n >= MARK) std::memcpy(m_text + n - MARK, Pattern(), MARK);
-    }
-
-    bool Complete(const SIO_Stream &s) const
-    {
-        if (SIO_reported_reads) {
-            const auto read = reinterpret_cast<ReportingStreamIOFn>(s.streamIO);
-            return read(s.streamID, m_text, m_n) == m_n;
-        }
-        s.Transfer(m_text, m_n);
-        return m_n < MARK || std::memcmp(m_text + m_n - MARK, Pattern(), MARK) != 0;
-    }
-
-private:
-    // Made once per process from the clock, so no file can hold it on purpose.
-    static const uint8_t *Pattern()
-    {
-        static uint8_t pattern[MARK];
-        static bool made = false;
-        if (!made) {
-            LARGE_INTEGER now;
-            QueryPerformanceCounter(&now);
-            uint64_t x = static_cast<uint64_t>(now.QuadPart) ^ 0x9E3779B97F4A7C15ull;
-            for (uint8_t &byte : pattern) {
-                x ^= x << 13;
-                x ^= x >> 7;
-                x ^= x << 17;
-                byte = static_cast<uint8_t>(x >> 24);
-            }
-            made = true;
-        }
-        return pattern;
-    }
-
-    char *m_text;
-    int32_t m_n;
-};
-
 // A stored string is refused, as the empty string, when its length is not
 // positive or beyond SIO_MAX_STRING, when its buffer cannot be had, and when
 // the stream cannot deliver all its bytes (damaged data: the length runs
@@ -162,7 +114,7 @@ static int SIO_lua_read_string(lua_State *L)
     const SIO_Stream s = SIO_stream(L, SIO_input_kind, "readString");
     const int32_t n = SIO_read<int32_t>(s);
     std::unique_ptr<char[]> text(n > 0 && n <= SIO_MAX_STRING ? new (std::nothrow) char[n]() : nullptr);
-    if (!text || !SIO_StringRead(text.get(), n).Complete(s)) {
+    if (!text || !stream_read_complete(s.streamIO, s.streamID, text.get(), n, SIO_reported_reads)) {
         lua_pushliteral(L, "");
         return 1;
     }
@@ -383,5 +335,5 @@ void SIO_init()
     CLS_define_class(inputstream_class_text, "=inputstream.lua", "InputStream", SIO_input_methods);
     CLS_define_class(outputstream_class_text, "=outputstream.lua", "OutputStream", SIO_writers<false>);
     CLS_define_class(counterstream_class_text, "=counterstream.lua", "CounterStream", SIO_writers<true>);
-    SIO_reported_reads = GetProcAddress(GetModuleHandleA(nullptr), HOST_STREAM_REPORTS_EXPORT) != nullptr;
+    SIO_reported_reads = stream_reports_delivered();
 }

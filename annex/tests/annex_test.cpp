@@ -102,6 +102,42 @@ TEST_F(Annex, ZeroOrDamagedLengthKeepsTheFileName)
     }
 }
 
+// A file-name length that runs past the data (cut data, a length one byte
+// or megabytes too long) is a length of 0: the name keeps what it held
+// before the load (empty for a new object) and is neither read as padding
+// nor saved back as it, so the object's data cannot grow.
+TEST_F(Annex, LengthPastTheDataKeepsTheFileName)
+{
+    const std::vector<uint8_t> named = stored(4, "keep.inc", kLow, kHigh, {0, 0, 0});
+    const struct {
+        const char *what;
+        bool reports;        // the host says what it delivered (plughost)
+        std::vector<uint8_t> data;
+        bool wasNamed;       // loaded into an object named keep.inc, else into a new one
+    } cases[] = {
+        {"one byte past", true, Bytes("04 06 00 00 00 61 2e 69 6e 63"), true},
+        {"cut in the name", true, Bytes("04 05 00 00 00 61 2e"), false},
+        {"cut after the length", true, Bytes("04 05 00 00 00"), true},
+        {"16 MiB, the longest", true, Bytes("04 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"),
+         false},
+        {"8 MiB past", true, Bytes("04 00 00 80 00 61"), true},
+        {"no report, 16 bytes past", false, Bytes("04 15 00 00 00 61 2e 69 6e 63"), true},
+        {"no report, 16 MiB", false, Bytes("04 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CReportingReads reports(c.reports);
+        Instance object = Create(c.wasNamed ? &named : nullptr);
+        LoadObject(m_type, object, c.data);
+        const std::vector<uint8_t> saved = SaveObject(m_type, object);
+        const size_t name = c.wasNamed ? 8 : 0;
+        ASSERT_EQ(saved.size(), 56 + name);
+        EXPECT_EQ(std::string(saved.begin() + 5, saved.begin() + 5 + name), c.wasNamed ? "keep.inc" : "");
+        m_type->fnDestroy(object);
+    }
+}
+
 // A scene file cut short anywhere: the load takes what is there, and the
 // object saves consistently afterwards.
 TEST_F(Annex, TruncatedDataLoadsWithoutHarm)

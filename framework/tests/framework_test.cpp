@@ -88,6 +88,64 @@ TEST_F(Framework, StoredStringLengthsFromDamagedData)
     }
 }
 
+// A stored length that runs past the data that is there (a damaged file)
+// is treated as a length of 0: the text keeps its value, and no padding is
+// kept or saved back, so the object's data cannot grow. A host that reports
+// what it delivered tells every shortfall; one that leaves the rest of the
+// buffer alone tells a shortfall of at least 16 bytes; a smaller one it
+// cannot tell, and the string is taken as it comes.
+TEST_F(Framework, StringPastTheDataKeepsTheText)
+{
+    const std::string kept = "0123456789";
+    const struct {
+        const char *what;
+        bool reports;         // the host says what it delivered
+        const char *length;   // the stored length word (cut when shorter)
+        std::string chars;    // the characters there after it
+        std::string text;     // the text after loading
+    } cases[] = {
+        {"reporting, all there", true, "03 00 00 00", "abc", "abc"},
+        {"reporting, one byte past", true, "04 00 00 00", "abc", kept},
+        {"reporting, characters cut to one", true, "14 00 00 00", "a", kept},
+        {"reporting, no characters", true, "05 00 00 00", "", kept},
+        {"reporting, length word cut", true, "03 00", "", kept},
+        {"reporting, 8 MiB past", true, "00 00 80 00", "abc", kept},
+        {"reporting, 16 MiB, the longest", true, "00 00 00 01", "abc", kept},
+        {"leaving the buffer, all there", false, "14 00 00 00", std::string(20, 'x'), std::string(20, 'x')},
+        {"leaving the buffer, 16 bytes past", false, "14 00 00 00", "abcd", kept},
+        {"leaving the buffer, 8 MiB past", false, "00 00 80 00", "abc", kept},
+        {"leaving the buffer, 16 MiB past", false, "00 00 00 01", "abc", kept},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CReportingReads reports(c.reports);
+        Instance object = Create();
+        std::vector<uint8_t> data = Bytes(std::string("09 01 00 00 00 00 00 00 00 00 00 f0 3f ") + c.length);
+        data.insert(data.end(), c.chars.begin(), c.chars.end());
+        LoadObject(m_type, object, data);
+        const std::vector<uint8_t> saved = SaveObject(m_type, object);
+        ASSERT_GE(saved.size(), 17u);
+        EXPECT_EQ(std::string(saved.begin() + 17, saved.end()), c.text);
+        m_type->fnDestroy(object);
+    }
+}
+
+// A host that leaves the buffer alone and falls short by fewer bytes than
+// its mark cannot be told from complete data: the string grows by no more
+// than the bytes missing.
+TEST_F(Framework, ShortfallBelowTheMarkGrowsByTheMissingBytesAtMost)
+{
+    for (size_t missing : {1u, 15u}) {
+        SCOPED_TRACE(missing);
+        Instance object = Create();
+        std::vector<uint8_t> data = Bytes("09 01 00 00 00 00 00 00 00 00 00 f0 3f 14 00 00 00");
+        data.insert(data.end(), 20 - missing, 'x');
+        LoadObject(m_type, object, data);
+        EXPECT_EQ(SaveObject(m_type, object).size(), data.size() + missing);
+        m_type->fnDestroy(object);
+    }
+}
+
 TEST_F(Framework, EmitHandsLongLinesOverWhole)
 {
     Instance object = Create();

@@ -138,17 +138,25 @@ void __stdcall HostStreamWrite(HostId, void *buffer, int32_t count)
     g_record.m_stream.insert(g_record.m_stream.end(), bytes, bytes + count);
 }
 
+// 0 by default: the test host then says nothing about what its read
+// delivered, as the modeller does; a test sets it to act as plughost.
+extern "C" {
+__declspec(dllexport) int32_t streamIOReportsDelivered = 0;
+}
+
 // Delivers what is left of the stored data; past its end the buffer keeps
 // its bytes. m_readAt counts every byte asked for, delivered or not.
-void __stdcall HostStreamRead(HostId, void *buffer, int32_t count)
+// Returns the bytes delivered.
+int32_t __stdcall HostStreamRead(HostId, void *buffer, int32_t count)
 {
     ++g_record.m_streamCalls;
-    if (count <= 0) return;
+    if (count <= 0) return 0;
     const size_t size = g_record.m_stream.size();
     const size_t left = g_record.m_readAt < size ? size - g_record.m_readAt : 0;
     const size_t n = std::min(left, static_cast<size_t>(count));
     if (n) std::memcpy(buffer, g_record.m_stream.data() + g_record.m_readAt, n);
     g_record.m_readAt += static_cast<size_t>(count);
+    return static_cast<int32_t>(n);
 }
 
 void __stdcall HostAddVertexEdge(HostId, const double *segment)
@@ -271,7 +279,7 @@ void LoadObject(const ObjectTypeBlock *type, Instance object, const std::vector<
 {
     g_record.m_stream = data;
     g_record.m_readAt = 0;
-    type->fnLoad(object, HostStreamRead, reinterpret_cast<HostId>(0x5151), 0);
+    type->fnLoad(object, reinterpret_cast<StreamIOFn>(HostStreamRead), reinterpret_cast<HostId>(0x5151), 0);
 }
 
 std::string PrintObject(const ObjectTypeBlock *type, Instance object, const char *name, int32_t *result)

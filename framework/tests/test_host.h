@@ -87,7 +87,20 @@ extern CHostRecord g_record;
 // The host's callbacks.
 void __stdcall HostOutput(HostId fileID, const char *text);
 void __stdcall HostStreamWrite(HostId streamID, void *buffer, int32_t count);
-void __stdcall HostStreamRead(HostId streamID, void *buffer, int32_t count);
+// fnLoad's streamIO; returns the bytes it delivered, which the plug-ins
+// look at while streamIOReportsDelivered (exported) is not 0.
+int32_t __stdcall HostStreamRead(HostId streamID, void *buffer, int32_t count);
+extern "C" int32_t streamIOReportsDelivered;
+
+// While it lives, the test host reports what its reads delivered (as
+// plughost does) or not (as the modeller); afterwards it reports nothing.
+class CReportingReads {
+public:
+    explicit CReportingReads(bool reports) { streamIOReportsDelivered = reports; }
+    ~CReportingReads() { streamIOReportsDelivered = 0; }
+    CReportingReads(const CReportingReads &) = delete;
+    CReportingReads &operator=(const CReportingReads &) = delete;
+};
 void __stdcall HostAddVertexEdge(HostId objectID, const double *segment);
 MeshBuilderRecord HostMeshBuilder();  // a builder whose operations record into g_record
 

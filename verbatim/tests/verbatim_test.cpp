@@ -85,6 +85,43 @@ TEST_F(Verbatim, TruncatedDataLoadsWithoutHarm)
     }
 }
 
+// A damaged length that runs past the data (cut data, a length one byte or
+// megabytes too long) cannot make the object's data grow: the text is not
+// read as padding and keeps what it held before the load (empty for a new
+// object), the other values are the file's, and the next save is no longer
+// than the data.
+TEST_F(Verbatim, LengthPastTheDataKeepsTheText)
+{
+    const std::vector<uint8_t> whole = stored(1, 2.0, "sphere{0,1}");  // 17 + 11 bytes
+    const struct {
+        const char *what;
+        bool reports;     // the host says what it delivered (plughost)
+        size_t kept;      // bytes of whole that are there
+        int32_t length;   // the stored length, over the true one
+        const char *before;  // the object's text before the load (null: a new object)
+    } cases[] = {
+        {"cut by one character", true, 27, 11, nullptr},
+        {"cut after the length", true, 17, 11, "kept"},
+        {"one byte past", true, 28, 12, nullptr},
+        {"8 MiB past", true, 28, 8 * 1024 * 1024, "kept"},
+        {"a new object's data, 8 MiB", true, 17, 8 * 1024 * 1024, nullptr},
+        {"no report, 16 bytes past", false, 28, 27, nullptr},
+        {"no report, 8 MiB past", false, 17, 8 * 1024 * 1024, "kept"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CReportingReads reports(c.reports);
+        std::vector<uint8_t> data(whole.begin(), whole.begin() + c.kept);
+        std::memcpy(data.data() + 13, &c.length, 4);
+        const std::vector<uint8_t> previous = stored(1, 0.0, c.before ? c.before : "");
+        Instance object = Create("Damaged", c.before ? &previous : nullptr);
+        LoadObject(m_type, object, data);
+        const std::vector<uint8_t> saved = SaveObject(m_type, object);
+        EXPECT_EQ(Hex(saved), Hex(stored(1, 2.0, c.before ? c.before : "")));
+        m_type->fnDestroy(object);
+    }
+}
+
 TEST_F(Verbatim, PrintWritesTheTextOnlyWhenPlacedAnywhere)
 {
     const struct {
