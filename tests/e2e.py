@@ -18,8 +18,8 @@ and the real POV-Ray.
                               in the picker among them, reach the export and the
                               render; pictures of the panels in DIST/../panels
     e2e.py fuzz DIST          scripts/fuzz.sh puts 200 damaged objects of each example
-                              type through load, save, export and views: no crash,
-                              no hang, no wrong result
+                              type, Verbatim and Annex through load, save, export and
+                              views: no crash, no hang, no wrong result
     e2e.py far-geometry DIST  a type that draws at +-1e300 and through NaN
                               (tests/geometry/faraway.lua): the layout, the scene
                               file and the export's camera stay finite and readable
@@ -56,6 +56,8 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 EXAMPLES = ROOT / "examples"
 TYPES = ["Torus", "Spring", "Terrain", "Star prism", "Beads", "Vase"]
+# The fuzz test takes the framework plug-ins' types too.
+FUZZ_TYPES = TYPES + ["Verbatim", "Annex"]
 
 
 class Checks:
@@ -346,10 +348,10 @@ def fuzz(dist):
     with tempfile.TemporaryDirectory() as work:
         env = dict(os.environ, PLUGHOST_EXE=str(Path(dist) / "plughost.exe"))
         run = subprocess.run(["bash", str(ROOT / "scripts" / "fuzz.sh"), "--count", "200", "--chunk", "200",
-                              "--jobs", "3", "-o", str(Path(work) / "cases"), *TYPES],
+                              "--jobs", "3", "-o", str(Path(work) / "cases"), *FUZZ_TYPES],
                              cwd=work, env=env, capture_output=True, text=True)
         checks.check("fuzz.sh exits 0", run.returncode == 0, run.stdout + run.stderr)
-        for name in TYPES:
+        for name in FUZZ_TYPES:
             checks.check(f"{name}: every object held up",
                          re.search(rf"^  {re.escape(name)} +200 objects, 0 crashes, 0 hangs, 0 wrong, ",
                                    run.stdout, re.M), run.stdout)
