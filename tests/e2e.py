@@ -37,6 +37,7 @@ and the real POV-Ray.
 Each command starts plughost a few times only: a wine start costs seconds.
 """
 import base64
+import contextlib
 import gzip
 import json
 import math
@@ -563,15 +564,28 @@ PANEL_CHANGES = [
 ]
 
 
-def panels(dist):
-    checks = Checks()
+# Where the panel tests leave their pictures, beside the dist folder.
+def panel_pictures(dist):
     pictures = dist.parent / "panels"
     pictures.mkdir(exist_ok=True)
+    return pictures
+
+
+# A scratch folder with the demo scene and the include file its Annex names.
+@contextlib.contextmanager
+def demo_copy():
     scenes = EXAMPLES / "scenes"
     with tempfile.TemporaryDirectory() as work:
         work = Path(work)
         shutil.copy(scenes / "demo.json", work / "demo.json")
         shutil.copy(scenes / "lighthouse.inc", work / "lighthouse.inc")
+        yield work
+
+
+def panels(dist):
+    checks = Checks()
+    pictures = panel_pictures(dist)
+    with demo_copy() as work:
         # Each panel as it shows its object; the torus's with the picker opened
         # and cancelled, which leaves the object as it was.
         for name, shows in PANEL_SHOWS.items():
@@ -647,13 +661,8 @@ sky_sphere {
 
 def verbatim_annex_panels(dist):
     checks = Checks()
-    pictures = dist.parent / "panels"
-    pictures.mkdir(exist_ok=True)
-    scenes = EXAMPLES / "scenes"
-    with tempfile.TemporaryDirectory() as work:
-        work = Path(work)
-        shutil.copy(scenes / "demo.json", work / "demo.json")
-        shutil.copy(scenes / "lighthouse.inc", work / "lighthouse.inc")
+    pictures = panel_pictures(dist)
+    with demo_copy() as work:
         (work / "sky.txt").write_text(TYPED_SKY)
         (work / "beacon.inc").write_text("// chosen in the open-file dialog\n")
 
