@@ -93,6 +93,29 @@ def ran_clean(checks, what, status, out, err):
     checks.check(f"{what} opens no message box", "[message box]" not in err, err)
 
 
+def round_trips(checks, dist, work, scene, claim="every object's data comes back"):
+    """plughost roundtrip of the scene runs clean and gives every object's data back."""
+    status, out, err = plughost(dist, work, "roundtrip", scene)
+    ran_clean(checks, "roundtrip", status, out, err)
+    checks.check(claim, "came back unchanged" in out, out + err)
+
+
+def made_from_source(checks, name):
+    """examples/scenes/NAME.json is what make_scene.py makes of NAME.in.json."""
+    scenes = EXAMPLES / "scenes"
+    run = subprocess.run([sys.executable, str(scenes / "make_scene.py"), str(scenes / f"{name}.in.json"),
+                          "--check", str(scenes / f"{name}.json")], capture_output=True, text=True)
+    checks.check(f"{name}.json is made from {name}.in.json as it stands", run.returncode == 0, run.stderr)
+
+
+def dist_with(dist, work, script):
+    """A copy of the dist folder in work with the script among its Plugins."""
+    folder = work / "dist"
+    shutil.copytree(dist, folder)
+    shutil.copy(script, folder / "Plugins")
+    return folder
+
+
 def povray_parses(pov):
     """POV-Ray parses (and renders, tiny) the file; (ok, its complaints)."""
     run = subprocess.run(["povray", f"+I{pov.name}", f"+O{pov.stem}.check.png", "+W64", "+H48",
@@ -224,18 +247,14 @@ def examples(dist):
                     checks.check(f"{name} writes {piece!r} " + ("" if times is None else f"{times} times"),
                                  found > 0 if times is None else found == times, f"found {found} times")
 
-        status, out, err = plughost(dist, work, "roundtrip", "examples.json")
-        ran_clean(checks, "roundtrip", status, out, err)
-        checks.check("every object's data comes back", "came back unchanged" in out, out)
+        round_trips(checks, dist, work, "examples.json")
     checks.finish()
 
 
 def demo_scene(dist):
     checks = Checks()
     scenes = EXAMPLES / "scenes"
-    run = subprocess.run([sys.executable, str(scenes / "make_scene.py"), str(scenes / "demo.in.json"),
-                          "--check", str(scenes / "demo.json")], capture_output=True, text=True)
-    checks.check("demo.json is made from demo.in.json as it stands", run.returncode == 0, run.stderr)
+    made_from_source(checks, "demo")
     with tempfile.TemporaryDirectory() as work:
         work = Path(work)
         shutil.copy(scenes / "demo.json", work / "demo.json")
@@ -249,9 +268,7 @@ def demo_scene(dist):
             for name, data in written.items():
                 checks.check(f"{name}: the script stores what the scene gave it", saved.get(name) == data,
                              f"written {data}\n  saved   {saved.get(name)}")
-        status, out, err = plughost(dist, work, "roundtrip", "demo.json")
-        ran_clean(checks, "roundtrip", status, out, err)
-        checks.check("the demo's data comes back", "came back unchanged" in out, out)
+        round_trips(checks, dist, work, "demo.json", "the demo's data comes back")
     checks.finish()
 
 
@@ -316,9 +333,7 @@ def lua32_type(dist):
     checks = Checks()
     with tempfile.TemporaryDirectory() as work:
         work = Path(work)
-        folder = work / "dist"
-        shutil.copytree(dist, folder)
-        shutil.copy(ROOT / "tests" / "lua32" / "cog.lua", folder / "Plugins")
+        folder = dist_with(dist, work, ROOT / "tests" / "lua32" / "cog.lua")
         ran_clean(checks, "new", *plughost(folder, work, "new", "cog.json", "Cog", "Cog",
                                            "--value", "Cog002:6=3", "--value", "Cog002:7=9"))
         status, out, err = plughost(folder, work, "views", "cog.json")
@@ -338,9 +353,7 @@ def lua32_type(dist):
                                        ("Cog002", "<0,0,0.1>, 3\n", 1)):
                 found = text.get(name, "").count(piece)
                 checks.check(f"{name} writes {piece!r} {times} times", found == times, f"found {found} times")
-        status, out, err = plughost(folder, work, "roundtrip", "cog.json")
-        ran_clean(checks, "roundtrip", status, out, err)
-        checks.check("every object's data comes back", "came back unchanged" in out, out)
+        round_trips(checks, folder, work, "cog.json")
     checks.finish()
 
 
@@ -367,9 +380,7 @@ def far_geometry(dist):
     checks = Checks()
     with tempfile.TemporaryDirectory() as work:
         work = Path(work)
-        folder = work / "dist"
-        shutil.copytree(dist, folder)
-        shutil.copy(ROOT / "tests" / "geometry" / "faraway.lua", folder / "Plugins")
+        folder = dist_with(dist, work, ROOT / "tests" / "geometry" / "faraway.lua")
         ran_clean(checks, "new", *plughost(folder, work, "new", "far.json", "FarAway", "Torus", "FarAway"))
         text = (work / "far.json").read_text() if (work / "far.json").is_file() else ""
         checks.check("the scene file holds no null, inf or nan",
@@ -401,9 +412,7 @@ def far_geometry(dist):
         if pov:
             ok, complaints = povray_parses(work / "far.pov")
             checks.check("POV-Ray parses the export", ok, complaints)
-        status, out, err = plughost(folder, work, "roundtrip", "far.json")
-        ran_clean(checks, "roundtrip", status, out, err)
-        checks.check("the scene reads back and every object's data comes back", "came back unchanged" in out, out + err)
+        round_trips(checks, folder, work, "far.json", "the scene reads back and every object's data comes back")
     checks.finish()
 
 
@@ -469,10 +478,7 @@ def verbatim_annex(dist):
                  "bound to object type b9eb41533314a345" in out, out)
 
     scenes = EXAMPLES / "scenes"
-    run = subprocess.run([sys.executable, str(scenes / "make_scene.py"), str(scenes / "verbatim_annex.in.json"),
-                          "--check", str(scenes / "verbatim_annex.json")], capture_output=True, text=True)
-    checks.check("verbatim_annex.json is made from verbatim_annex.in.json as it stands", run.returncode == 0,
-                 run.stderr)
+    made_from_source(checks, "verbatim_annex")
     # The example texts open in the code editor as lines: an edit field breaks
     # lines only at carriage return and line feed.
     for scene in ("demo.json", "verbatim_annex.json"):
@@ -511,9 +517,7 @@ def verbatim_annex(dist):
                       for x in range(width // 2, width * 7 // 10)]
             red = sum(1 for r, g, b in region if r > 150 and g < 90 and b < 90)
             checks.check("the lighthouse's red bands are in the picture", red > 200, f"{red} red pixels")
-        status, out, err = plughost(dist, work, "roundtrip", str(scenes / "verbatim_annex.json"))
-        ran_clean(checks, "roundtrip", status, out, err)
-        checks.check("every object's data comes back", "came back unchanged" in out, out)
+        round_trips(checks, dist, work, str(scenes / "verbatim_annex.json"))
         status, out, err = plughost(dist, work, "views", str(scenes / "verbatim_annex.json"), "-o",
                                     str(work / "va.views.svg"))
         ran_clean(checks, "views", status, out, err)
