@@ -1111,13 +1111,7 @@ TEST_F(Bridge, NativeMethodsReachOnlyTheirOwnBoundCallback)
         EXPECT_EQ(m_host.readAt, c.read);
         EXPECT_EQ(m_host.output.size(), c.pieces);
         EXPECT_EQ(m_host.segments.size(), c.segments);
-        const std::vector<std::string> boxes = Boxes();
-        if (!c.error) {
-            EXPECT_TRUE(boxes.empty()) << boxes.front();
-            continue;
-        }
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].find(c.error), std::string::npos) << boxes[0];
+        ExpectBox(c.error);
     }
 }
 

@@ -111,9 +111,7 @@ TEST_F(ClassSystem, NewRunsInitOnceAndKeepsTheInstanceWhenInitFails)
 TEST_F(ClassSystem, ASelfHoldingTemplateEndsInOneStackOverflow)
 {
     EXPECT_EQ(Eval("local t = {init = function() end} t.me = t registerClass(t, 'Loop') return new('Loop')"), "nil");
-    const std::vector<std::string> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("stack overflow"), std::string::npos) << boxes[0];
+    ExpectBox("stack overflow");
 }
 
 TEST_F(ClassSystem, NativeInstancesRunInitButDestroyRunsNoMethod)

@@ -87,5 +87,18 @@ protected:
         return shown;
     }
 
+    // Checks the boxes shown since the last look: exactly one, holding the
+    // expected text, or none when nothing is expected.
+    void ExpectBox(const char *expected)
+    {
+        const std::vector<std::string> boxes = Boxes();
+        if (!expected) {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+            return;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(expected), std::string::npos) << boxes[0];
+    }
+
     CMessageBoxCapture m_boxes;
 };

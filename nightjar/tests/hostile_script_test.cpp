@@ -82,14 +82,9 @@ class HostileScript : public CoreTest {};
 TEST_F(HostileScript, EndsWithAClearErrorOrAResult)
 {
     for (const HostileCase &c : kCases) {
-        EXPECT_EQ(Eval(c.code), c.results) << c.what;
-        const std::vector<std::string> boxes = Boxes();
-        if (!c.box) {
-            EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes.front();
-            continue;
-        }
-        ASSERT_EQ(boxes.size(), 1u) << c.what;
-        EXPECT_NE(boxes[0].find(c.box), std::string::npos) << c.what << ": " << boxes[0];
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Eval(c.code), c.results);
+        ExpectBox(c.box);
     }
 }
 
@@ -123,8 +118,7 @@ TEST_F(HostileScript, RecursionEndsWithinAQuarterOfAThreadsStack)
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
         const std::string errors = Eval("return errors");
-        const std::string expected = box.empty() ? "" : box;
-        EXPECT_NE(errors.find(expected), std::string::npos) << c.what << ": " << errors;
+        EXPECT_NE(errors.find(box), std::string::npos) << c.what << ": " << errors;
         tried++;
     }
     EXPECT_EQ(tried, 14);
@@ -268,18 +262,16 @@ TEST_F(HostileScript, EndlessLoopIsStopped)
     };
     const unsigned long limit = LUA_time_limit;
     LUA_time_limit = 300;
+    const char stopped[] =
+        "Lua error: test:1: the script ran for more than 0.3 seconds without returning and was stopped (an endless "
+        "loop?)";
     for (const auto &loop : loops) {
+        SCOPED_TRACE(loop.what);
         const DWORD start = GetTickCount();
-        EXPECT_EQ(Eval(loop.code), "<error>") << loop.what;
+        EXPECT_EQ(Eval(loop.code), "<error>");
         std::printf("%-32s stopped after %.1f s\n", loop.what, (GetTickCount() - start) / 1000.0);
         std::fflush(stdout);
-        const std::vector<std::string> boxes = Boxes();
-        ASSERT_EQ(boxes.size(), loop.told ? 1u : 0u) << loop.what;
-        if (!loop.told) continue;
-        EXPECT_NE(boxes[0].find("Lua error: test:1: the script ran for more than 0.3 seconds without returning and "
-                                "was stopped (an endless loop?)"),
-                  std::string::npos)
-            << loop.what << ": " << boxes[0];
+        ExpectBox(loop.told ? stopped : nullptr);
     }
     LUA_time_limit = limit;
     EXPECT_EQ(Eval("local n = 0 for i = 1, 1000 do n = n + i end return n"), "500500");
