@@ -23,8 +23,6 @@
 #include "lobject.h"
 #include "lstate.h"
 
-#include <windows.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
