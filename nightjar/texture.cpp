@@ -69,7 +69,8 @@ int TEX_transfer_data(HWND window, int fill)
     // A longer name would have to be cut into one the scene does not have,
     // and the object would then name a texture that does not exist.
     if (static_cast<size_t>(length) >= TEX_NAME_SIZE) {
-        MSC_error("TEX_transfer_data", "texture", __LINE__,
+        // The function, module and number are part of the message text.
+        MSC_error("TEX_transfer_data", "texture", 72,
                   "the texture's name is longer than 63 characters, more than a panel holds: "
                   "rename the texture to choose it");
         return 0;
