@@ -230,7 +230,7 @@ static void DLG_build(lua_State *L, int dialog, DLG_Writer *w)
 
 // Texture names go to the host cut to the 63 characters that the panel's
 // texture field and picker hold, so that no longer name overruns a host buffer.
-constexpr size_t DLG_TEXTURE_NAME_MAX = 63;
+constexpr size_t DLG_TEXTURE_NAME_MAX = TEX_NAME_SIZE - 1;
 
 bool DLG_texture_name(lua_State *L, int dialog, int32_t index, char *buffer)
 {
