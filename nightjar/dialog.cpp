@@ -174,13 +174,6 @@ static void DLG_for_controls(lua_State *L, int controls, Visit visit)
 }
 
 // The kind named by the control's type, exactly as written; null for none.
-static const DLG_Kind *DLG_kind_named(const char *type)
-{
-    for (const DLG_Kind &kind : DLG_kinds)
-        if (std::strcmp(kind.type, type) == 0) return &kind;
-    return nullptr;
-}
-
 static const DLG_Kind *DLG_kind(lua_State *L, int control)
 {
     LUA_push_field(L, control, "type");
@@ -190,6 +183,13 @@ static const DLG_Kind *DLG_kind(lua_State *L, int control)
     for (const DLG_Kind &kind : DLG_kinds)
         if (std::strlen(kind.type) == length && std::memcmp(kind.type, type, length) == 0) return &kind;
     return nullptr;
+}
+
+// Whether the control's type names that kind.
+static bool DLG_is(lua_State *L, int control, DLG_Type type)
+{
+    const DLG_Kind *kind = DLG_kind(L, control);
+    return kind && kind->kind == type;
 }
 
 // Writes the whole template of the description at index dialog.
@@ -235,11 +235,10 @@ constexpr size_t DLG_TEXTURE_NAME_MAX = TEX_NAME_SIZE - 1;
 bool DLG_texture_name(lua_State *L, int dialog, int32_t index, char *buffer)
 {
     const int controls = DLG_push_controls(L, dialog);
-    const DLG_Kind *texture = DLG_kind_named("texture");
     bool found = false;
     int32_t textures = 0;
     DLG_for_controls(L, controls, [&](int control) {
-        if (DLG_kind(L, control) != texture || textures++ != index) return true;
+        if (!DLG_is(L, control, DLG_TEXTURE) || textures++ != index) return true;
         LUA_push_field(L, control, "value");
         size_t length = 0;
         const char *text = LUA_get_text(L, -1, &length);
@@ -258,7 +257,7 @@ bool DLG_control_info(lua_State *L, int dialog, int32_t id, ControlInfoRecord *i
     LUA_push_field(L, dialog, "byID");
     LUA_push_item(L, -1, id);
     const int control = lua_gettop(L);
-    if (DLG_kind(L, control) != DLG_kind_named("editBox")) return false;
+    if (!DLG_is(L, control, DLG_EDIT_BOX)) return false;
     info->word0 = CONTROL_INFO_WORD0;
     info->word4 = CONTROL_INFO_WORD4;
     info->value = LUA_number_field(L, control, "value");
@@ -273,7 +272,6 @@ bool DLG_control_info(lua_State *L, int dialog, int32_t id, ControlInfoRecord *i
 void DLG_each_control(lua_State *L, int dialog, const std::function<void(const DLG_ControlFields &)> &visit)
 {
     const int controls = DLG_push_controls(L, dialog);
-    const DLG_Kind *editBox = DLG_kind_named("editBox");
     DLG_for_controls(L, controls, [&](int control) {
         if (!lua_istable(L, control)) return true;
         DLG_ControlFields fields{};
@@ -282,7 +280,7 @@ void DLG_each_control(lua_State *L, int dialog, const std::function<void(const D
         LUA_push_field(L, control, "label");
         fields.label = LUA_get_text(L, -1);
         fields.id = LUA_int_field(L, control, "id");
-        fields.editBox = DLG_kind(L, control) == editBox;
+        fields.editBox = DLG_is(L, control, DLG_EDIT_BOX);
         if (fields.editBox) {
             fields.min = LUA_number_field(L, control, "min");
             fields.max = LUA_number_field(L, control, "max");
