@@ -110,12 +110,19 @@ static const struct {
     {".tamp", SCR_run_compressed, "the compressed file could not be read to its end (damaged or cut off)"},
 };
 
-// Runs one script of the kind, telling module report how it went.
-static void SCR_run_one(const std::string &path, int (*run)(const std::string &), const char *notRun)
+// Runs the file as the script kind its name ends in, telling module report
+// how it went; false, and nothing run, when the name ends in no kind's
+// extension.
+static bool SCR_run_one(const std::string &path, const std::string &name)
 {
-    RPT_script_begins(path);
-    const int status = run(path);
-    RPT_script_ends(status, status == SCR_NOT_RUN ? notRun : nullptr);
+    for (const auto &kind : SCR_script_kinds) {
+        if (!SCR_has_extension(name, kind.extension)) continue;
+        RPT_script_begins(path);
+        const int status = kind.run(path);
+        RPT_script_ends(status, status == SCR_NOT_RUN ? kind.notRun : nullptr);
+        return true;
+    }
+    return false;
 }
 
 // Sorted names make the order of the object types, and so their interface
@@ -124,9 +131,7 @@ void SCR_run_scripts(const std::string &folder)
 {
     std::vector<std::string> names = SCR_list_folder(folder);
     std::sort(names.begin(), names.end());
-    for (const std::string &name : names)
-        for (const auto &kind : SCR_script_kinds)
-            if (SCR_has_extension(name, kind.extension)) SCR_run_one(folder + "\\" + name, kind.run, kind.notRun);
+    for (const std::string &name : names) SCR_run_one(folder + "\\" + name, name);
 }
 
 void SCR_run_list(const std::vector<std::string> &paths)
@@ -137,14 +142,7 @@ void SCR_run_list(const std::vector<std::string> &paths)
             SCR_run_scripts(path);
             continue;
         }
-        const std::string name = path.substr(path.find_last_of("\\/") + 1);
-        bool known = false;
-        for (const auto &kind : SCR_script_kinds)
-            if (SCR_has_extension(name, kind.extension)) {
-                SCR_run_one(path, kind.run, kind.notRun);
-                known = true;
-            }
-        if (!known) {
+        if (!SCR_run_one(path, path.substr(path.find_last_of("\\/") + 1))) {
             RPT_script_begins(path);
             RPT_script_ends(SCR_NOT_RUN, "not a script: the name ends neither in .lua nor in .tamp");
         }
