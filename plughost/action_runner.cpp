@@ -202,9 +202,11 @@ std::string with_crlf(const std::string &text)
     return out;
 }
 
+}  // namespace
+
 // Ends the program when the panel stops answering: the main thread is then
 // inside a plug-in call or a loop that does not give plughost its turn.
-class CWatchdog {
+class CActionRunner::CWatchdog {
 public:
     explicit CWatchdog(DWORD limit) : m_limit(limit)
     {
@@ -238,8 +240,6 @@ private:
     HANDLE m_stop = nullptr, m_thread = nullptr;
 };
 
-}  // namespace
-
 CActionRunner::CActionRunner(CPanelHost &host, CScene &scene, std::ostream &out, const std::string &shot)
     : m_host(host), m_scene(scene), m_out(out), m_shot(shot)
 {
@@ -248,11 +248,14 @@ CActionRunner::CActionRunner(CPanelHost &host, CScene &scene, std::ostream &out,
     if (CMessageBoxCapture *capture = CMessageBoxCapture::Active()) m_boxes = capture->Boxes().size();
 }
 
-CActionRunner::~CActionRunner()
+CActionRunner::~CActionRunner() { Stop(); }
+
+void CActionRunner::Stop()
 {
     if (m_hook) UnhookWindowsHookEx(m_hook);
+    m_hook = nullptr;
     m_host.m_onReport = nullptr;
-    delete static_cast<CWatchdog *>(m_watchdog);
+    m_watchdog.reset();
 }
 
 void CActionRunner::Run(const std::vector<CAction> &actions)
@@ -262,11 +265,10 @@ void CActionRunner::Run(const std::vector<CAction> &actions)
     m_error.clear();
     const CCurrent<CActionRunner> current(*this);
     m_hook = SetWindowsHookExA(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());
-    CWatchdog *watchdog = new CWatchdog(WATCHDOG_MS);
-    m_watchdog = watchdog;
+    m_watchdog = std::make_unique<CWatchdog>(WATCHDOG_MS);
     m_host.m_onReport = [this](const std::string &line) { m_out << "    " << line << "\n"; };
     for (;;) {
-        watchdog->Alive();
+        m_watchdog->Alive();
         PopClosed();
         if (m_levels.empty()) {
             if (!m_error.empty() || m_next >= m_actions.size()) break;
@@ -298,11 +300,7 @@ void CActionRunner::Run(const std::vector<CAction> &actions)
         MsgWaitForMultipleObjects(0, nullptr, FALSE, TICK_MS, QS_ALLINPUT);
     }
     ReportCalls("    ");
-    UnhookWindowsHookEx(m_hook);
-    m_hook = nullptr;
-    m_host.m_onReport = nullptr;
-    delete watchdog;
-    m_watchdog = nullptr;
+    Stop();
     if (!m_error.empty()) throw CActionError(m_error);
 }
 
@@ -349,7 +347,7 @@ CActionRunner::CLevel *CActionRunner::LevelOf(HWND window)
 
 void CActionRunner::Tick(HWND window)
 {
-    if (m_watchdog) static_cast<CWatchdog *>(m_watchdog)->Alive();
+    if (m_watchdog) m_watchdog->Alive();
     CLevel *level = LevelOf(window);
     if (!level) {
         if (IsWindowVisible(window)) Appeared(window);

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,7 @@ public:
     static constexpr DWORD WATCHDOG_MS = 60000;
 
 private:
+    class CWatchdog;
     struct CLevel {
         HWND m_window = nullptr;
         int m_number = 0;
@@ -71,6 +73,8 @@ private:
     void PopClosed();
     void Pop(size_t index);
     void Fail(const std::string &message);
+    // Stops watching: no hook, no watchdog, no number-field reports.
+    void Stop();
     void ReportCalls(const std::string &indent);
     std::string DialogShot(int number, const char *suffix) const;
     CLevel *LevelOf(HWND window);
@@ -92,6 +96,6 @@ private:
     HHOOK m_hook = nullptr;
     // What the host had recorded when the last report was made.
     size_t m_calls = 0, m_browses = 0, m_boxes = 0;
-    void *m_watchdog = nullptr;
+    std::unique_ptr<CWatchdog> m_watchdog;
     std::vector<std::pair<std::string, CWindowPicture>> m_pictures;
 };
