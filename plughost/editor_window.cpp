@@ -97,9 +97,7 @@ CEditorWindow::CEditorWindow(CScene &scene, const std::string &path, const std::
     m_panels = std::make_unique<CPanelHost>(m_scene, m_window, POINT{GAP + LIST_WIDTH + GAP, GAP + CAPTION_HEIGHT});
     m_panels->m_onValueChanged = [this] { m_dirty = true; };
     m_panels->m_onShow = [this](CSceneObject &object) {
-        const auto &objects = m_scene.Objects();
-        for (size_t i = 0; i < objects.size(); ++i)
-            if (objects[i].get() == &object) SendMessageA(m_list, LB_SETCURSEL, i, 0);
+        MarkInList(object);
         SetStatus(entry(object) + ": " + CPanelHost::RouteName(CPanelHost::RouteOf(*object.m_type)));
     };
     Layout();
@@ -139,13 +137,18 @@ void CEditorWindow::Select(CSceneObject &object)
 {
     if (CPanelHost::RouteOf(*object.m_type) == PanelRoute::None) {
         m_panels->ShowNone();
-        const auto &objects = m_scene.Objects();
-        for (size_t i = 0; i < objects.size(); ++i)
-            if (objects[i].get() == &object) SendMessageA(m_list, LB_SETCURSEL, i, 0);
+        MarkInList(object);
         SetStatus(entry(object) + ": this type has no panel");
         return;
     }
     m_panels->Show(object);
+}
+
+void CEditorWindow::MarkInList(const CSceneObject &object)
+{
+    const auto &objects = m_scene.Objects();
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].get() == &object) SendMessageA(m_list, LB_SETCURSEL, i, 0);
 }
 
 void CEditorWindow::Show()

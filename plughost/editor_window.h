@@ -39,6 +39,8 @@ public:
 
 private:
     void Layout();
+    // Makes the object's entry the chosen one in the list.
+    void MarkInList(const CSceneObject &object);
     void DrawViews();
     void OnCommand(int id, int code);
     void PaintViews(HDC dc);
