@@ -69,6 +69,33 @@ private:
     HWND m_window;
 };
 
+using CPictures = std::vector<std::pair<std::string, CWindowPicture>>;
+
+// The window as it looks now (into the --shot file), then the dialogs the actions opened.
+void take_pictures(HWND window, const std::string &shot, const CActionRunner &runner, CPictures &pictures)
+{
+    if (shot.empty()) return;
+    pictures.emplace_back(shot, CWindowPicture::Take(window, true));
+    pictures.insert(pictures.end(), runner.Pictures().begin(), runner.Pictures().end());
+}
+
+void write_pictures(const CPictures &pictures, const char *command, std::ostream &out)
+{
+    for (const auto &picture : pictures) {
+        picture.second.Write(picture.first);
+        out << command << ": wrote " << picture.first << " (" << picture.second.Width() << " x "
+            << picture.second.Height() << ")\n";
+    }
+}
+
+// The scene as the actions left it, when -o names a file.
+void write_scene(CScene &scene, const std::string &path, const char *command, std::ostream &out)
+{
+    if (path.empty()) return;
+    CFiles::Write(path, CSceneFile::Save(scene));
+    out << command << ": wrote " << path << " with " << scene.Objects().size() << " objects\n";
+}
+
 }  // namespace
 
 void CPanelCommand::Run(CScene &scene, const CPanelRequest &request, std::ostream &out)
@@ -85,7 +112,7 @@ void CPanelCommand::Run(CScene &scene, const CPanelRequest &request, std::ostrea
         throw CHostError("plughost could not make its window (error " + std::to_string(GetLastError()) +
                          "); under wine, panels need an X display (scripts/plughost starts one)");
     const CWindowOwner owner(window);
-    std::vector<std::pair<std::string, CWindowPicture>> pictures;
+    CPictures pictures;
     {
         CPanelHost host(scene, window, POINT{MARGIN, MARGIN});
         host.Show(*object);
@@ -103,16 +130,9 @@ void CPanelCommand::Run(CScene &scene, const CPanelRequest &request, std::ostrea
             out << "after the actions: the panel of " << host.Current()->m_name << "\n";
             CActionRunner::ListControls(host.Panel(), &host, out, "  ");
         }
-        if (!request.m_shot.empty()) {
-            pictures.emplace_back(request.m_shot, CWindowPicture::Take(host.Panel(), true));
-            pictures.insert(pictures.end(), runner.Pictures().begin(), runner.Pictures().end());
-        }
+        take_pictures(host.Panel(), request.m_shot, runner, pictures);
     }
-    for (const auto &picture : pictures) {
-        picture.second.Write(picture.first);
-        out << "panel: wrote " << picture.first << " (" << picture.second.Width() << " x " << picture.second.Height()
-            << ")\n";
-    }
+    write_pictures(pictures, "panel", out);
 }
 
 int CPanelCommand::Command(CCommandRun &run)
@@ -124,11 +144,7 @@ int CPanelCommand::Command(CCommandRun &run)
     request.m_actions.assign(arguments.begin() + 2, arguments.end());
     request.m_shot = run.Options().m_shot;
     Run(*scene, request, run.Out());
-    const std::string &output = run.Options().m_output;
-    if (!output.empty()) {
-        CFiles::Write(output, CSceneFile::Save(*scene));
-        run.Out() << "panel: wrote " << output << " with " << scene->Objects().size() << " objects\n";
-    }
+    write_scene(*scene, run.Options().m_output, "panel", run.Out());
     return 0;
 }
 
@@ -159,7 +175,7 @@ int CPanelCommand::Edit(CCommandRun &run)
         throw CActionError(object ? "object " + object->m_name + " (type " + object->m_type->m_name + ") has no panel"
                                   : std::string("no object of the scene has a panel"));
     const std::string savePath = options.m_output.empty() ? run.ScenePath() : options.m_output;
-    std::vector<std::pair<std::string, CWindowPicture>> pictures;
+    CPictures pictures;
     {
         CEditorWindow editor(*scene, savePath, CFiles::FileName(run.ScenePath()));
         if (object) editor.Select(*object);
@@ -175,19 +191,9 @@ int CPanelCommand::Edit(CCommandRun &run)
         settle_windows();
         editor.Refresh();
         settle_windows();
-        if (!options.m_shot.empty()) {
-            pictures.emplace_back(options.m_shot, CWindowPicture::Take(editor.Window(), true));
-            pictures.insert(pictures.end(), runner.Pictures().begin(), runner.Pictures().end());
-        }
+        take_pictures(editor.Window(), options.m_shot, runner, pictures);
     }
-    for (const auto &picture : pictures) {
-        picture.second.Write(picture.first);
-        run.Out() << "edit: wrote " << picture.first << " (" << picture.second.Width() << " x "
-                  << picture.second.Height() << ")\n";
-    }
-    if (!options.m_output.empty()) {
-        CFiles::Write(options.m_output, CSceneFile::Save(*scene));
-        run.Out() << "edit: wrote " << options.m_output << " with " << scene->Objects().size() << " objects\n";
-    }
+    write_pictures(pictures, "edit", run.Out());
+    write_scene(*scene, options.m_output, "edit", run.Out());
     return 0;
 }
