@@ -1,11 +1,8 @@
 #include "action_runner.h"
 
-#include <commctrl.h>
-
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -16,6 +13,7 @@
 #include "files.h"
 #include "host_services.h"
 #include "msgbox_capture.h"
+#include "panel_controls.h"
 #include "panel_host.h"
 #include "plugin_library.h"
 #include "scene.h"
@@ -25,162 +23,6 @@ namespace {
 
 constexpr UINT_PTR TICK_TIMER = 0x5048;  // the timer plughost puts on a dialog it drives
 constexpr UINT TICK_MS = 30;
-
-enum class Kind { Button, Check, Radio, Group, Edit, Combo, List, Label, Other };
-
-Kind kind_of(HWND control)
-{
-    const std::string name = WindowClass(control);
-    const LONG style = GetWindowLongA(control, GWL_STYLE);
-    if (lstrcmpiA(name.c_str(), "Button") == 0) {
-        switch (style & BS_TYPEMASK) {
-        case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: return Kind::Check;
-        case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return Kind::Radio;
-        case BS_GROUPBOX: return Kind::Group;
-        default: return Kind::Button;
-        }
-    }
-    if (lstrcmpiA(name.c_str(), "Edit") == 0) return Kind::Edit;
-    if (lstrcmpiA(name.c_str(), "ComboBox") == 0 || lstrcmpiA(name.c_str(), "ComboBoxEx32") == 0) return Kind::Combo;
-    if (lstrcmpiA(name.c_str(), "ListBox") == 0) return Kind::List;
-    if (lstrcmpiA(name.c_str(), "Static") == 0) return Kind::Label;
-    return Kind::Other;
-}
-
-const char *kind_name(Kind kind)
-{
-    static const char *const names[] = {"button", "check box", "radio button", "group", "field",
-                                        "list", "list box", "label", "control"};
-    return names[static_cast<int>(kind)];
-}
-
-// A caption as a person writes it: without '&', the ':' or "..." after it,
-// blanks around it, in any case.
-std::string plain(const std::string &caption)
-{
-    std::string text;
-    for (char c : caption)
-        if (c != '&') text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto strip = [&](const std::string &end) {
-        if (text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
-            text.erase(text.size() - end.size());
-    };
-    strip("...");
-    strip(":");
-    const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
-    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
-bool is_number(const std::string &text)
-{
-    return !text.empty() && text.size() < 7 && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-}
-
-BOOL CALLBACK add_child(HWND child, LPARAM list)
-{
-    reinterpret_cast<std::vector<HWND> *>(list)->push_back(child);
-    return TRUE;
-}
-
-std::vector<HWND> descendants(HWND window)
-{
-    std::vector<HWND> found;
-    EnumChildWindows(window, add_child, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-// Whether a label stands where a field's label is read: left of the field
-// or above it. A label right of the field on its row names another one
-// (a row "X: [ ] Y: [ ] Z: [ ]" whose labels follow their fields in the
-// template).
-bool reads_before(HWND label, HWND field)
-{
-    RECT l, f;
-    if (!GetWindowRect(label, &l) || !GetWindowRect(field, &f)) return true;
-    return (l.left + l.right) / 2 <= f.left || (l.top + l.bottom) / 2 <= f.top;
-}
-
-// The control a label names: the next one after it that takes input, when
-// the label stands before it.
-HWND labelled(HWND label)
-{
-    for (HWND next = GetWindow(label, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
-        const Kind kind = kind_of(next);
-        if (kind == Kind::Edit || kind == Kind::Combo || kind == Kind::List)
-            return reads_before(label, next) ? next : nullptr;
-        if (kind != Kind::Label) return nullptr;
-    }
-    return nullptr;
-}
-
-std::string control_name(HWND control)
-{
-    const std::string caption = WindowText(control);
-    const int id = GetDlgCtrlID(control);
-    return std::string(kind_name(kind_of(control))) + " " + std::to_string(id) +
-           (caption.empty() || kind_of(control) == Kind::Edit ? "" : " \"" + caption + "\"");
-}
-
-std::string entry_text(HWND list, bool combo, int index)
-{
-    const LRESULT length = SendMessageA(list, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, index, 0);
-    if (length < 0) return "";
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    SendMessageA(list, combo ? CB_GETLBTEXT : LB_GETTEXT, index, reinterpret_cast<LPARAM>(&text[0]));
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
-// The combo box inside an extended combo box, or the control itself.
-HWND inner_combo(HWND control)
-{
-    if (lstrcmpiA(WindowClass(control).c_str(), "ComboBoxEx32") != 0) return control;
-    return reinterpret_cast<HWND>(SendMessageA(control, CBEM_GETCOMBOCONTROL, 0, 0));
-}
-
-std::string entries_of(HWND list, bool combo)
-{
-    const LRESULT count = SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
-    std::string text;
-    for (int i = 0; i < count && i < 12; ++i) text += (i ? ", \"" : "\"") + entry_text(list, combo, i) + "\"";
-    if (count > 12) text += ", ...";
-    return count <= 0 ? "none" : text;
-}
-
-std::string value_of(HWND control, Kind kind, const CPanelHost *host)
-{
-    switch (kind) {
-    case Kind::Check:
-    case Kind::Radio: {
-        const LRESULT state = SendMessageA(control, BM_GETCHECK, 0, 0);
-        return state == BST_CHECKED ? "ticked" : state == BST_INDETERMINATE ? "grey" : "clear";
-    }
-    case Kind::Edit: {
-        std::string text = "\"" + WindowText(control) + "\"";
-        if (const ControlInfoRecord *info = host ? host->NumberInfo(GetDlgCtrlID(control)) : nullptr) {
-            if (host->IsNumberField(control)) {
-                char range[96];
-                std::snprintf(range, sizeof range, "  (number, %g to %g, %d decimals)", info->minimum, info->maximum,
-                              info->decimals);
-                text += range;
-            }
-        }
-        return text;
-    }
-    case Kind::Combo:
-    case Kind::List: {
-        const bool combo = kind == Kind::Combo;
-        HWND list = combo ? inner_combo(control) : control;
-        const LRESULT selected = SendMessageA(list, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
-        const LRESULT count = SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
-        const std::string shown = combo ? "\"" + WindowText(list) + "\"" : "";
-        if (selected < 0) return (combo && shown != "\"\"" ? shown + ", " : "") + "no entry chosen of " + std::to_string(count);
-        return "\"" + entry_text(list, combo, static_cast<int>(selected)) + "\" (entry " + std::to_string(selected + 1) +
-               " of " + std::to_string(count) + ")";
-    }
-    default: return "";
-    }
-}
 
 std::string read_text_file(const std::string &path, const std::string &action)
 {
@@ -380,7 +222,7 @@ void CActionRunner::Appeared(HWND window)
         m_out << ")";
     }
     m_out << "\n";
-    ListControls(window, nullptr, m_out, "    ");
+    CControls::List(window, nullptr, m_out, "    ");
     CLevel &opened = m_levels.back();
     if (!m_error.empty()) return Close(opened, "the actions had stopped");
     if (m_next >= m_actions.size() || m_actions[m_next].m_verb != ActionVerb::Dialog) {
@@ -391,7 +233,7 @@ void CActionRunner::Appeared(HWND window)
     const CAction &action = m_actions[m_next++];
     m_out << "  " << action.m_text << "\n";
     m_waitSince = 0;
-    if (!action.m_target.empty() && plain(action.m_target) != plain(level.m_caption)) {
+    if (!action.m_target.empty() && CControls::Plain(action.m_target) != CControls::Plain(level.m_caption)) {
         Fail(action.m_text + ": the dialog that opened is \"" + level.m_caption + "\"");
         Close(opened, "it is not the one expected");
     }
@@ -513,55 +355,36 @@ void CActionRunner::Perform(const CAction &action, HWND window, const std::strin
         if (!object) throw CActionError(action.m_text + ": the scene has no object " + action.m_target);
         m_host.Show(*object);
         m_out << "  the panel of " << object->m_name << " (type " << object->m_type->m_name << ")\n";
-        ListControls(m_host.Panel(), &m_host, m_out, "    ");
+        CControls::List(m_host.Panel(), &m_host, m_out, "    ");
         return;
     }
-    // The control: by id, else by caption; a label stands for the field after it.
-    HWND control = nullptr;
-    const std::vector<HWND> all = descendants(window);
-    if (is_number(action.m_target)) {
-        const int id = std::atoi(action.m_target.c_str());
-        for (HWND child : all)
-            if (!control && GetDlgCtrlID(child) == id && kind_of(child) != Kind::Label) control = child;
-        for (HWND child : all)
-            if (!control && GetDlgCtrlID(child) == id) control = child;
-    } else {
-        const std::string wanted = plain(action.m_target);
-        const bool wantsButton = action.m_verb == ActionVerb::Click || action.m_verb == ActionVerb::Check ||
-                                 action.m_verb == ActionVerb::Uncheck;
-        for (HWND child : all) {
-            if (control || !IsWindowVisible(child) || plain(WindowText(child)) != wanted) continue;
-            const Kind kind = kind_of(child);
-            if (kind == Kind::Label || kind == Kind::Group) {
-                if (!wantsButton) control = labelled(child);
-            } else if (kind != Kind::Edit) {
-                control = child;
-            }
-        }
-    }
+    // By id, else by caption; a label stands for the field after it, but not for a button's verbs.
+    const bool wantsButton = action.m_verb == ActionVerb::Click || action.m_verb == ActionVerb::Check ||
+                             action.m_verb == ActionVerb::Uncheck;
+    const HWND control = CControls::Find(window, action.m_target, wantsButton);
     if (!control) {
         std::ostringstream list;
-        ListControls(window, window == m_host.Panel() ? &m_host : nullptr, list, "  ");
+        CControls::List(window, window == m_host.Panel() ? &m_host : nullptr, list, "  ");
         throw CActionError(action.m_text + ": " + where + " has no control " +
-                           (is_number(action.m_target) ? action.m_target : "\"" + action.m_target + "\"") + "; it has:\n" +
+                           (CControls::IsNumber(action.m_target) ? action.m_target : "\"" + action.m_target + "\"") + "; it has:\n" +
                            list.str());
     }
-    const Kind kind = kind_of(control);
-    const std::string name = control_name(control);
+    const ControlKind kind = CControls::KindOf(control);
+    const std::string name = CControls::Name(control);
     const auto cannot = [&](const std::string &why) { throw CActionError(action.m_text + ": " + name + " " + why); };
     if (!IsWindowVisible(control)) cannot("is hidden");
     if (!IsWindowEnabled(control)) cannot("is disabled");
     switch (action.m_verb) {
     case ActionVerb::Click:
-        if (kind != Kind::Button && kind != Kind::Check && kind != Kind::Radio)
+        if (kind != ControlKind::Button && kind != ControlKind::Check && kind != ControlKind::Radio)
             cannot("cannot be clicked; click takes a button, a check box or a radio button");
         SendMessageA(control, BM_CLICK, 0, 0);
         break;
     case ActionVerb::Check:
     case ActionVerb::Uncheck: {
         const bool tick = action.m_verb == ActionVerb::Check;
-        if (kind != Kind::Check && kind != Kind::Radio) cannot("is no check box");
-        if (kind == Kind::Radio && !tick) cannot("is a radio button: it is cleared by choosing another one");
+        if (kind != ControlKind::Check && kind != ControlKind::Radio) cannot("is no check box");
+        if (kind == ControlKind::Radio && !tick) cannot("is a radio button: it is cleared by choosing another one");
         const LRESULT wanted = tick ? BST_CHECKED : BST_UNCHECKED;
         if (SendMessageA(control, BM_GETCHECK, 0, 0) == wanted) {
             m_out << "    (" << name << " was " << (tick ? "ticked" : "clear") << " already)\n";
@@ -574,8 +397,8 @@ void CActionRunner::Perform(const CAction &action, HWND window, const std::strin
     }
     case ActionVerb::Type: {
         HWND field = control;
-        if (kind == Kind::Combo) field = FindWindowExA(inner_combo(control), nullptr, "Edit", nullptr);
-        else if (kind != Kind::Edit) cannot("takes no text; type takes a field");
+        if (kind == ControlKind::Combo) field = FindWindowExA(CControls::InnerCombo(control), nullptr, "Edit", nullptr);
+        else if (kind != ControlKind::Edit) cannot("takes no text; type takes a field");
         if (!field) cannot("is a drop-down list: choose an entry with select:" + action.m_target + "=ENTRY");
         if (GetWindowLongA(field, GWL_STYLE) & ES_READONLY) cannot("is read-only");
         std::string text = action.m_value;
@@ -592,20 +415,20 @@ void CActionRunner::Perform(const CAction &action, HWND window, const std::strin
     }
     case ActionVerb::Select:
     case ActionVerb::DoubleClick: {
-        if (kind != Kind::Combo && kind != Kind::List) cannot("has no entries; select takes a list");
-        const bool combo = kind == Kind::Combo;
+        if (kind != ControlKind::Combo && kind != ControlKind::List) cannot("has no entries; select takes a list");
+        const bool combo = kind == ControlKind::Combo;
         if (combo && action.m_verb == ActionVerb::DoubleClick) cannot("is a drop-down list: choose with select");
-        HWND list = combo ? inner_combo(control) : control;
+        HWND list = combo ? CControls::InnerCombo(control) : control;
         const LRESULT count = SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
         LRESULT index = -1;
-        if (action.m_value.size() > 1 && action.m_value[0] == '#' && is_number(action.m_value.substr(1))) {
+        if (action.m_value.size() > 1 && action.m_value[0] == '#' && CControls::IsNumber(action.m_value.substr(1))) {
             index = std::atoi(action.m_value.c_str() + 1) - 1;
             if (index < 0 || index >= count)
                 cannot("has " + std::to_string(count) + " entries, no entry " + action.m_value.substr(1));
         } else {
             for (int i = 0; i < count && index < 0; ++i)
-                if (lstrcmpiA(entry_text(list, combo, i).c_str(), action.m_value.c_str()) == 0) index = i;
-            if (index < 0) cannot("has no entry \"" + action.m_value + "\" (its entries: " + entries_of(list, combo) + ")");
+                if (lstrcmpiA(CControls::EntryText(list, combo, i).c_str(), action.m_value.c_str()) == 0) index = i;
+            if (index < 0) cannot("has no entry \"" + action.m_value + "\" (its entries: " + CControls::Entries(list, combo) + ")");
         }
         const int id = GetDlgCtrlID(control);
         HWND parent = GetParent(control);
@@ -627,37 +450,5 @@ void CActionRunner::Perform(const CAction &action, HWND window, const std::strin
         break;
     }
     default: break;
-    }
-}
-
-void CActionRunner::ListControls(HWND window, const CPanelHost *host, std::ostream &out, const std::string &indent)
-{
-    std::string label;
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child)) continue;
-        const Kind kind = kind_of(child);
-        const std::string caption = WindowText(child);
-        if (kind == Kind::Label) {
-            // A label goes with the field after it; a text with an id of its
-            // own shows a value (a texture's name, say).
-            if (labelled(child)) label = caption;
-            const int id = GetDlgCtrlID(child);
-            if (labelled(child) || id == 0xFFFF || id == -1 || id == 0) continue;
-            char number[16];
-            std::snprintf(number, sizeof number, "%-6d", id);
-            out << indent << number << "text: \"" << caption << "\"\n";
-            continue;
-        }
-        if (kind == Kind::Other) continue;
-        char id[16];
-        std::snprintf(id, sizeof id, "%-6d", GetDlgCtrlID(child));
-        std::string line = indent + id + kind_name(kind);
-        const std::string shownCaption = kind == Kind::Edit || kind == Kind::Combo || kind == Kind::List ? label : caption;
-        if (!shownCaption.empty()) line += " \"" + shownCaption + "\"";
-        const std::string value = value_of(child, kind, host);
-        if (!value.empty()) line += ": " + value;
-        if (!IsWindowEnabled(child)) line += " (disabled)";
-        out << line << "\n";
-        label.clear();
     }
 }

@@ -46,9 +46,6 @@ public:
     // command writes them once every action is done.
     const std::vector<std::pair<std::string, CWindowPicture>> &Pictures() const { return m_pictures; }
 
-    // One line per control of a panel or dialog: id, kind, caption, value.
-    static void ListControls(HWND window, const CPanelHost *host, std::ostream &out, const std::string &indent);
-
     // How long a dialog action waits for its dialog.
     static constexpr DWORD DIALOG_WAIT_MS = 5000;
     // How long the panel may leave plughost without an answer.

@@ -11,6 +11,7 @@
 #include "host_services.h"
 #include "files.h"
 #include "panel_actions.h"
+#include "panel_controls.h"
 #include "panel_host.h"
 #include "plugin_library.h"
 #include "scene.h"
@@ -122,13 +123,13 @@ void CPanelCommand::Run(CScene &scene, const CPanelRequest &request, std::ostrea
         settle_windows();
         out << "panel: " << object->m_name << " (type " << object->m_type->m_name << ", "
             << CPanelHost::RouteName(route) << ", " << object->m_type->m_library->FileName() << ")\n";
-        CActionRunner::ListControls(host.Panel(), &host, out, "  ");
+        CControls::List(host.Panel(), &host, out, "  ");
         CActionRunner runner(host, scene, out, request.m_shot);
         runner.Run(actions);
         settle_windows();
         if (!actions.empty()) {
             out << "after the actions: the panel of " << host.Current()->m_name << "\n";
-            CActionRunner::ListControls(host.Panel(), &host, out, "  ");
+            CControls::List(host.Panel(), &host, out, "  ");
         }
         take_pictures(host.Panel(), request.m_shot, runner, pictures);
     }

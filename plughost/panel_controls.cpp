@@ -1,0 +1,226 @@
+#include "panel_controls.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <vector>
+
+#include "panel_host.h"
+#include "window_text.h"
+
+namespace {
+
+const char *kind_name(ControlKind kind)
+{
+    static const char *const names[] = {"button", "check box", "radio button", "group", "field",
+                                        "list", "list box", "label", "control"};
+    return names[static_cast<int>(kind)];
+}
+
+BOOL CALLBACK add_child(HWND child, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND> *>(list)->push_back(child);
+    return TRUE;
+}
+
+std::vector<HWND> descendants(HWND window)
+{
+    std::vector<HWND> found;
+    EnumChildWindows(window, add_child, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Whether a label stands where a field's label is read: left of the field
+// or above it. A label right of the field on its row names another one
+// (a row "X: [ ] Y: [ ] Z: [ ]" whose labels follow their fields in the
+// template).
+bool reads_before(HWND label, HWND field)
+{
+    RECT l, f;
+    if (!GetWindowRect(label, &l) || !GetWindowRect(field, &f)) return true;
+    return (l.left + l.right) / 2 <= f.left || (l.top + l.bottom) / 2 <= f.top;
+}
+
+// The control a label names: the next one after it that takes input, when
+// the label stands before it.
+HWND labelled(HWND label)
+{
+    for (HWND next = GetWindow(label, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
+        const ControlKind kind = CControls::KindOf(next);
+        if (kind == ControlKind::Edit || kind == ControlKind::Combo || kind == ControlKind::List)
+            return reads_before(label, next) ? next : nullptr;
+        if (kind != ControlKind::Label) return nullptr;
+    }
+    return nullptr;
+}
+
+std::string value_of(HWND control, ControlKind kind, const CPanelHost *host)
+{
+    switch (kind) {
+    case ControlKind::Check:
+    case ControlKind::Radio: {
+        const LRESULT state = SendMessageA(control, BM_GETCHECK, 0, 0);
+        return state == BST_CHECKED ? "ticked" : state == BST_INDETERMINATE ? "grey" : "clear";
+    }
+    case ControlKind::Edit: {
+        std::string text = "\"" + WindowText(control) + "\"";
+        if (const ControlInfoRecord *info = host ? host->NumberInfo(GetDlgCtrlID(control)) : nullptr) {
+            if (host->IsNumberField(control)) {
+                char range[96];
+                std::snprintf(range, sizeof range, "  (number, %g to %g, %d decimals)", info->minimum, info->maximum,
+                              info->decimals);
+                text += range;
+            }
+        }
+        return text;
+    }
+    case ControlKind::Combo:
+    case ControlKind::List: {
+        const bool combo = kind == ControlKind::Combo;
+        HWND list = combo ? CControls::InnerCombo(control) : control;
+        const LRESULT selected = SendMessageA(list, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+        const LRESULT count = SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        const std::string shown = combo ? "\"" + WindowText(list) + "\"" : "";
+        if (selected < 0) return (combo && shown != "\"\"" ? shown + ", " : "") + "no entry chosen of " + std::to_string(count);
+        return "\"" + CControls::EntryText(list, combo, static_cast<int>(selected)) + "\" (entry " + std::to_string(selected + 1) +
+               " of " + std::to_string(count) + ")";
+    }
+    default: return "";
+    }
+}
+
+}  // namespace
+
+ControlKind CControls::KindOf(HWND control)
+{
+    const std::string name = WindowClass(control);
+    const LONG style = GetWindowLongA(control, GWL_STYLE);
+    if (lstrcmpiA(name.c_str(), "Button") == 0) {
+        switch (style & BS_TYPEMASK) {
+        case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: return ControlKind::Check;
+        case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return ControlKind::Radio;
+        case BS_GROUPBOX: return ControlKind::Group;
+        default: return ControlKind::Button;
+        }
+    }
+    if (lstrcmpiA(name.c_str(), "Edit") == 0) return ControlKind::Edit;
+    if (lstrcmpiA(name.c_str(), "ComboBox") == 0 || lstrcmpiA(name.c_str(), "ComboBoxEx32") == 0) return ControlKind::Combo;
+    if (lstrcmpiA(name.c_str(), "ListBox") == 0) return ControlKind::List;
+    if (lstrcmpiA(name.c_str(), "Static") == 0) return ControlKind::Label;
+    return ControlKind::Other;
+}
+
+std::string CControls::Plain(const std::string &caption)
+{
+    std::string text;
+    for (char c : caption)
+        if (c != '&') text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto strip = [&](const std::string &end) {
+        if (text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
+            text.erase(text.size() - end.size());
+    };
+    strip("...");
+    strip(":");
+    const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+bool CControls::IsNumber(const std::string &text)
+{
+    return !text.empty() && text.size() < 7 && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+std::string CControls::Name(HWND control)
+{
+    const std::string caption = WindowText(control);
+    const int id = GetDlgCtrlID(control);
+    return std::string(kind_name(KindOf(control))) + " " + std::to_string(id) +
+           (caption.empty() || KindOf(control) == ControlKind::Edit ? "" : " \"" + caption + "\"");
+}
+
+std::string CControls::EntryText(HWND list, bool combo, int index)
+{
+    const LRESULT length = SendMessageA(list, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, index, 0);
+    if (length < 0) return "";
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    SendMessageA(list, combo ? CB_GETLBTEXT : LB_GETTEXT, index, reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+HWND CControls::InnerCombo(HWND control)
+{
+    if (lstrcmpiA(WindowClass(control).c_str(), "ComboBoxEx32") != 0) return control;
+    return reinterpret_cast<HWND>(SendMessageA(control, CBEM_GETCOMBOCONTROL, 0, 0));
+}
+
+std::string CControls::Entries(HWND list, bool combo)
+{
+    const LRESULT count = SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    std::string text;
+    for (int i = 0; i < count && i < 12; ++i) text += (i ? ", \"" : "\"") + EntryText(list, combo, i) + "\"";
+    if (count > 12) text += ", ...";
+    return count <= 0 ? "none" : text;
+}
+
+HWND CControls::Find(HWND window, const std::string &target, bool wantsButton)
+{
+    const std::vector<HWND> all = descendants(window);
+    if (IsNumber(target)) {
+        // A label sharing the id loses to the control that has it.
+        const int id = std::atoi(target.c_str());
+        for (HWND child : all)
+            if (GetDlgCtrlID(child) == id && KindOf(child) != ControlKind::Label) return child;
+        for (HWND child : all)
+            if (GetDlgCtrlID(child) == id) return child;
+        return nullptr;
+    }
+    const std::string wanted = Plain(target);
+    for (HWND child : all) {
+        if (!IsWindowVisible(child) || Plain(WindowText(child)) != wanted) continue;
+        const ControlKind kind = KindOf(child);
+        if (kind == ControlKind::Label || kind == ControlKind::Group) {
+            if (wantsButton) continue;
+            if (HWND field = labelled(child)) return field;
+        } else if (kind != ControlKind::Edit) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void CControls::List(HWND window, const CPanelHost *host, std::ostream &out, const std::string &indent)
+{
+    std::string label;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        const ControlKind kind = KindOf(child);
+        const std::string caption = WindowText(child);
+        if (kind == ControlKind::Label) {
+            // A label goes with the field after it; a text with an id of its
+            // own shows a value (a texture's name, say).
+            if (labelled(child)) label = caption;
+            const int id = GetDlgCtrlID(child);
+            if (labelled(child) || id == 0xFFFF || id == -1 || id == 0) continue;
+            char number[16];
+            std::snprintf(number, sizeof number, "%-6d", id);
+            out << indent << number << "text: \"" << caption << "\"\n";
+            continue;
+        }
+        if (kind == ControlKind::Other) continue;
+        char id[16];
+        std::snprintf(id, sizeof id, "%-6d", GetDlgCtrlID(child));
+        std::string line = indent + id + kind_name(kind);
+        const std::string shownCaption = kind == ControlKind::Edit || kind == ControlKind::Combo || kind == ControlKind::List ? label : caption;
+        if (!shownCaption.empty()) line += " \"" + shownCaption + "\"";
+        const std::string value = value_of(child, kind, host);
+        if (!value.empty()) line += ": " + value;
+        if (!IsWindowEnabled(child)) line += " (disabled)";
+        out << line << "\n";
+        label.clear();
+    }
+}
