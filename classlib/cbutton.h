@@ -4,9 +4,5 @@
 
 #include "classlib/cwnd.h"
 
-// Calls on one button control.
-class CButton : public CWnd {
-public:
-    int GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK)); }  // BST_ value
-    void SetCheck(int state) { SendMessage(BM_SETCHECK, state); }
-};
+// One button control; its check state goes through DDX_Check and DDX_Radio.
+class CButton : public CWnd {};

@@ -6,7 +6,6 @@
 // Calls on one edit control.
 class CEdit : public CWnd {
 public:
-    void SetLimitText(int maximum) { SendMessage(EM_LIMITTEXT, maximum); }  // most characters the user may enter
     int GetLimitText() const { return static_cast<int>(SendMessage(EM_GETLIMITTEXT)); }
     void SetSel(int start, int end, BOOL noScroll = FALSE)  // selects start..end (caret at end)
     {
@@ -14,5 +13,4 @@ public:
         if (!noScroll) SendMessage(EM_SCROLLCARET);
     }
     int GetLineCount() const { return static_cast<int>(SendMessage(EM_GETLINECOUNT)); }  // 1 for no text
-    void ReplaceSel(const char *text) { SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text)); }
 };

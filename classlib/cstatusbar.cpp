@@ -47,11 +47,6 @@ BOOL CStatusBar::SetPaneText(int index, const char *text)
     return SendMessage(SB_SETTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)) != 0;
 }
 
-CString CStatusBar::GetPaneText(int index) const
-{
-    return index >= 0 && index < GetCount() ? m_panes[index].text : CString();
-}
-
 // The window wants each pane's right edge; a stretching pane gets the width
 // of the bar less the fixed panes.
 void CStatusBar::ApplyPanes()

@@ -18,7 +18,6 @@ public:
     BOOL SetIndicators(const UINT *ids, int count);
     void SetPaneInfo(int index, UINT id, UINT style, int width);  // width in pixels
     BOOL SetPaneText(int index, const char *text);
-    CString GetPaneText(int index) const;
     int GetCount() const { return static_cast<int>(m_panes.size()); }
 
 private:

@@ -32,25 +32,6 @@ CString &CString::operator+=(const CString &other)
     return *this;
 }
 
-CString &CString::operator+=(const char *text)
-{
-    if (text) m_text += text;
-    return *this;
-}
-
-CString &CString::operator+=(char c)
-{
-    m_text += c;
-    return *this;
-}
-
-CString operator+(const CString &a, const CString &b)
-{
-    CString result(a);
-    result += b;
-    return result;
-}
-
 void CString::SetBytes(const char *bytes, int length)
 {
     if (bytes && length > 0)

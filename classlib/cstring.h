@@ -28,11 +28,7 @@ public:
     char GetAt(int index) const;                                       // one byte, 0 outside
 
     CString &operator+=(const CString &other);                         // appends
-    CString &operator+=(const char *text);                             // appends a NUL-terminated text
-    CString &operator+=(char c);                                       // appends one byte
-    friend CString operator+(const CString &a, const CString &b);      // concatenation
     bool operator==(const CString &other) const { return m_text == other.m_text; }
-    bool operator!=(const CString &other) const { return m_text != other.m_text; }
 
     void SetBytes(const char *bytes, int length);  // replaces with exactly length bytes
     CString Left(int count) const;                 // the first count bytes

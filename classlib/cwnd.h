@@ -27,21 +27,15 @@ public:
 
     BOOL Attach(HWND window);            // wraps window; FALSE when null or already wrapping one
     HWND Detach();                       // lets the window go; returns it
-    HWND GetSafeHwnd() const { return m_hWnd; }  // the handle, null when none
     operator HWND() const { return m_hWnd; }
 
     // Thin wrappers over the system's calls on this window.
-    BOOL IsWindow() const { return m_hWnd && ::IsWindow(m_hWnd); }
     HWND GetParentWindow() const { return ::GetParent(m_hWnd); }  // null for a top-level window
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
-    int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
     void SetWindowText(const char *text) { ::SetWindowTextA(m_hWnd, text); }
     void GetWindowText(CString &text) const;  // the whole text, any length
     int GetWindowTextLength() const { return ::GetWindowTextLengthA(m_hWnd); }
     BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
-    BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
-    BOOL ShowWindow(int how) { return ::ShowWindow(m_hWnd, how); }
-    BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE)
     {
         ::MoveWindow(m_hWnd, x, y, width, height, repaint);
@@ -56,10 +50,6 @@ public:
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
     {
         return ::SendMessageA(m_hWnd, message, wParam, lParam);
-    }
-    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
-    {
-        return ::PostMessageA(m_hWnd, message, wParam, lParam);
     }
     void RedrawWindow()  // repaints the window and its children at once
     {

@@ -9,11 +9,6 @@ HICON LoadIconResource(unsigned id)
     return LoadIconA(GetResourceHandle(), MAKEINTRESOURCEA(id));
 }
 
-HBITMAP LoadBitmapResource(unsigned id)
-{
-    return LoadBitmapA(GetResourceHandle(), MAKEINTRESOURCEA(id));
-}
-
 // The string table keeps strings in blocks of 16 as counted UTF-16 texts; the
 // text is read at its full length rather than into a fixed buffer.
 bool LoadStringResource(unsigned id, CString &out)

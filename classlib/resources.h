@@ -1,4 +1,4 @@
-// Loading the module's own resources: icons, bitmaps and strings, from the
+// Loading the module's own resources: icons and strings, from the
 // module the class library is linked into.
 #pragma once
 
@@ -7,5 +7,4 @@
 class CString;
 
 HICON LoadIconResource(unsigned id);                 // icon id, or null when missing
-HBITMAP LoadBitmapResource(unsigned id);             // bitmap id, or null when missing
 bool LoadStringResource(unsigned id, CString &out);  // string id into out; false (out unchanged) when missing
