@@ -32,22 +32,11 @@ protected:
     std::unique_ptr<CScene> m_scene;
 };
 
-// Each piece is found after the one before it.
-void expect_in_order(const std::string &text, const std::vector<std::string> &pieces)
-{
-    size_t at = 0;
-    for (const std::string &piece : pieces) {
-        const size_t found = text.find(piece, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << piece << "\nin:\n" << text;
-        at = found + piece.size();
-    }
-}
-
 }  // namespace
 
 TEST_F(ExportTest, SectionsAndPhasesComeInTheirPlaces)
 {
-    expect_in_order(Export(), {
+    ExpectInOrder(Export(), {
         "#version 3.7;\n",
         "// phase 110 from the test plug-in\n",
         "global_settings", "camera {", "sky <0,0,1>", "right <-1.333333333,0,0>", "light_source",
@@ -71,7 +60,7 @@ TEST_F(ExportTest, EveryExportStartsWithThePrintedMarksCleared)
     ResetPluginLog();
     EXPECT_EQ(Export(), first);
     EXPECT_EQ(PluginLog(), log);
-    expect_in_order(log, {
+    ExpectInOrder(log, {
         "state TestBox1 keep=fffffff7 set=0 -> 1\n", "state Union001 keep=fffffff7 set=0 -> 0\n",
         "state TestBox2 keep=fffffff7 set=0 -> 0\n", "phase 110\n", "phase 119\n",
         "print TestBox1 state=1\n", "postprint TestBox1\n", "phase 121\n",
@@ -101,5 +90,5 @@ TEST_F(ExportTest, TheCameraLooksAtTheMiddleOfTheScene)
     m_scene->m_camera.m_set = true;
     m_scene->m_camera.m_location[1] = -20;
     m_scene->m_camera.m_angle = 30;
-    expect_in_order(Export(), {"location <0,-20,0>", "angle 30", "look_at <0,0,0>"});
+    ExpectInOrder(Export(), {"location <0,-20,0>", "angle 30", "look_at <0,0,0>"});
 }

@@ -27,17 +27,6 @@ CCommandResult panel(std::vector<std::string> args, const char *scene = kScene)
     return RunCommand(args);
 }
 
-// Each line occurs in the text, after the one before it.
-void expect_in_order(const std::string &text, const std::vector<std::string> &lines)
-{
-    size_t at = 0;
-    for (const std::string &line : lines) {
-        const size_t found = text.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << line << "\" (in this order) in:\n" << text;
-        at = found + line.size();
-    }
-}
-
 bool is_png(const std::string &path) { return ReadText(path).compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
 
 }  // namespace
@@ -50,17 +39,17 @@ TEST(Panel, TemplatePanelShowsTheValuesAndHandsEveryChangeToTheObject)
                                          "click:Browse", "--browse", "C:\\models\\part.inc", "-o", saved});
     ASSERT_EQ(result.m_code, 0) << result.m_err << result.m_out;
     // Made current before the panel is made from the template, not current at the end.
-    expect_in_order(PluginLog(), {"current Box1 event=1\n", "getdialog\n", "panel init Box1\n", "freedialog\n",
-                                  "value Box1 101=2.5\n", "panel label Box1=hello\n", "panel redraw Box1=1\n",
-                                  "panel choice Box1=large\n", "browse Box1 -> 0 C:\\models\\part.inc\n",
-                                  "current Box1 event=2\n", "panel destroyed\n"});
-    expect_in_order(result.m_out, {"panel: Box1 (type TestBox, template from fnGetDialog, testplugin.dll)\n",
-                                   "  101   field \"Size\": \"1.00\"  (number, 0.1 to 10, 2 decimals)\n",
-                                   "type:101=2.5\n    fnValueChanged(Box1, 101, 2.5) answered 17\n",
-                                   "check:Redraw\n    fnObjectChanged(Box1, 12) (redraw)\n    fnInvalidate(1, 0)\n",
-                                   "fnBrowseFile(13, \"hello\", 10) answered 0: \"C:\\models\\part.inc\"\n",
-                                   "after the actions: the panel of Box1\n", "\"Size\": \"2.50\"",
-                                   "111   check box \"Redraw\": ticked", "list: \"large\" (entry 1 of 3)"});
+    ExpectInOrder(PluginLog(),
+                  {"current Box1 event=1\n", "getdialog\n", "panel init Box1\n", "freedialog\n", "value Box1 101=2.5\n",
+                   "panel label Box1=hello\n", "panel redraw Box1=1\n", "panel choice Box1=large\n",
+                   "browse Box1 -> 0 C:\\models\\part.inc\n", "current Box1 event=2\n", "panel destroyed\n"});
+    ExpectInOrder(result.m_out, {"panel: Box1 (type TestBox, template from fnGetDialog, testplugin.dll)\n",
+                                 "  101   field \"Size\": \"1.00\"  (number, 0.1 to 10, 2 decimals)\n",
+                                 "type:101=2.5\n    fnValueChanged(Box1, 101, 2.5) answered 17\n",
+                                 "check:Redraw\n    fnObjectChanged(Box1, 12) (redraw)\n    fnInvalidate(1, 0)\n",
+                                 "fnBrowseFile(13, \"hello\", 10) answered 0: \"C:\\models\\part.inc\"\n",
+                                 "after the actions: the panel of Box1\n", "\"Size\": \"2.50\"",
+                                 "111   check box \"Redraw\": ticked", "list: \"large\" (entry 1 of 3)"});
     // What the object now holds was saved: its panel shows it.
     const CCommandResult again = panel({"Box1"}, ReadText(saved).c_str());
     ASSERT_EQ(again.m_code, 0) << again.m_err;
@@ -103,19 +92,20 @@ TEST(Panel, PanelObjectIsCreatedOnceAttachedToTheShownObjectAndFreed)
         panel({"U1", "type:Radius=2", "type:Label=abc", "check:Export", "click:Advanced...", "dialog:\"Union Settings\"",
                "type:401=4.5", "click:OK", "object:Box1", "object:U1"});
     ASSERT_EQ(result.m_code, 0) << result.m_err << result.m_out;
-    expect_in_order(PluginLog(), {"current U1 event=1\n", "createpanel\n", "attach U1\n", "panel radius U1=2\n",
-                                  "panel label U1=abc\n", "panel export U1=1\n", "settings ok U1 radius=4.5\n",
-                                  "current U1 event=2\n", "current Box1 event=1\n", "getdialog\n",
-                                  "current Box1 event=2\n", "current U1 event=1\n", "attach U1\n",
-                                  "current U1 event=2\n", "attach (none)\n", "freepanel\n"});
+    ExpectInOrder(PluginLog(),
+                  {"current U1 event=1\n", "createpanel\n", "attach U1\n", "panel radius U1=2\n",
+                   "panel label U1=abc\n", "panel export U1=1\n", "settings ok U1 radius=4.5\n", "current U1 event=2\n",
+                   "current Box1 event=1\n", "getdialog\n", "current Box1 event=2\n", "current U1 event=1\n",
+                   "attach U1\n", "current U1 event=2\n", "attach (none)\n", "freepanel\n"});
     EXPECT_EQ(Count(PluginLog(), "createpanel"), 1u);
-    expect_in_order(result.m_out, {"panel: U1 (type TestUnion, panel object from fnCreatePanel, testplugin.dll)\n",
-                                   "type:Radius=2\n    fnObjectChanged(U1, 12) (redraw)\n",
-                                   "click:Advanced...\n  dialog 1 \"Union Settings\" opened\n",
-                                   "  [dialog 1] click:OK\n    fnObjectChanged(U1, 12) (redraw)\n    fnInvalidate(1, 0)\n",
-                                   "  dialog 1 closed\n", "object:Box1\n  the panel of Box1 (type TestBox)\n",
-                                   "after the actions: the panel of U1\n", "101   field \"Radius\": \"4.5\"",
-                                   "121   check box \"Export\": ticked"});
+    ExpectInOrder(result.m_out,
+                  {"panel: U1 (type TestUnion, panel object from fnCreatePanel, testplugin.dll)\n",
+                   "type:Radius=2\n    fnObjectChanged(U1, 12) (redraw)\n",
+                   "click:Advanced...\n  dialog 1 \"Union Settings\" opened\n",
+                   "  [dialog 1] click:OK\n    fnObjectChanged(U1, 12) (redraw)\n    fnInvalidate(1, 0)\n",
+                   "  dialog 1 closed\n", "object:Box1\n  the panel of Box1 (type TestBox)\n",
+                   "after the actions: the panel of U1\n", "101   field \"Radius\": \"4.5\"",
+                   "121   check box \"Export\": ticked"});
 }
 
 TEST(Panel, ActsInsideNestedModalDialogsAndPicturesEachOne)
@@ -129,11 +119,11 @@ TEST(Panel, ActsInsideNestedModalDialogsAndPicturesEachOne)
         panel({"Box1", "click:Pick...", "dialog:Test Picker", "type:Name=chosen", "select:202=Red", "click:More",
                "dialog", "check:Remember", "click:OK", "dblclick:202=Blue", "--shot", shot});
     ASSERT_EQ(result.m_code, 0) << result.m_err << result.m_out;
-    expect_in_order(PluginLog(), {"picker list selection\n", "details ok check=1\n", "picker more -> 1\n",
-                                  "picker ok name=chosen texture=Blue\n"});
-    expect_in_order(result.m_out, {"  dialog 1 \"Test Picker\" opened", "  [dialog 1] click:More\n",
-                                   "  dialog 2 \"Test Details\" opened", "  dialog 2 closed", "  dialog 1 closed",
-                                   "\"Label\": \"chosen\""});
+    ExpectInOrder(PluginLog(), {"picker list selection\n", "details ok check=1\n", "picker more -> 1\n",
+                                "picker ok name=chosen texture=Blue\n"});
+    ExpectInOrder(result.m_out, {"  dialog 1 \"Test Picker\" opened", "  [dialog 1] click:More\n",
+                                 "  dialog 2 \"Test Details\" opened", "  dialog 2 closed", "  dialog 1 closed",
+                                 "\"Label\": \"chosen\""});
     for (const char *picture : pictures) EXPECT_TRUE(is_png(ScratchFile(picture))) << picture;
 
     // Left open by the actions, a dialog is closed with Cancel.
@@ -253,8 +243,8 @@ TEST(Edit, ActionsInTheEditorWindowReachTheObjectAndTheWholeWindowIsPictured)
         RunCommand({"edit", scene, "U1", "type:Radius=3", "object:Box1", "type:Size=4", "--shot", shot, "-o", saved});
     ASSERT_EQ(result.m_code, 0) << result.m_err << result.m_out;
     // The views are drawn again after the changes: the objects are asked for their wireframes anew.
-    expect_in_order(PluginLog(), {"wireframe U1\n", "panel radius U1=3\n", "value Box1 101=4\n", "wireframe Box1\n",
-                                  "wireframe U1\n"});
+    ExpectInOrder(PluginLog(), {"wireframe U1\n", "panel radius U1=3\n", "value Box1 101=4\n", "wireframe Box1\n",
+                                "wireframe U1\n"});
     EXPECT_TRUE(is_png(shot));
     EXPECT_NE(result.m_out.find("edit: wrote " + shot + " ("), std::string::npos) << result.m_out;
     const CCommandResult again = panel({"Box1"}, ReadText(saved).c_str());
@@ -287,6 +277,6 @@ TEST(Edit, WithoutActionsTheWindowIsTheUsersUntilClosed)
     const CCommandResult result = RunCommand({"edit", scene, "Box1"});
     user.join();
     EXPECT_EQ(result.m_code, 0) << result.m_err;
-    expect_in_order(PluginLog(), {"current Box1 event=1\n", "panel init Box1\n", "wireframe Box1\n",
-                                  "current Box1 event=2\n", "panel destroyed\n"});
+    ExpectInOrder(PluginLog(), {"current Box1 event=1\n", "panel init Box1\n", "wireframe Box1\n",
+                                "current Box1 event=2\n", "panel destroyed\n"});
 }

@@ -37,6 +37,8 @@ CCommandResult RunCommand(std::vector<std::string> args);
 
 // How often text occurs in a text.
 size_t Count(const std::string &text, const std::string &what);
+// Each piece occurs in the text, after the one before it.
+void ExpectInOrder(const std::string &text, const std::vector<std::string> &pieces);
 
 // The test plug-in's folder loaded afresh for each test, with the host's
 // records and the plug-in's log cleared; warnings are collected in m_err.
