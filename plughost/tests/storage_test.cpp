@@ -82,7 +82,9 @@ TEST(Storage, RoundTripComparesWithTheFilesDataFirst)
         const CCommandResult trip = RunCommand({"roundtrip", path});
         EXPECT_EQ(trip.m_code, c.code) << trip.m_out << trip.m_err;
         EXPECT_NE(trip.m_out.find(c.says), std::string::npos) << c.says << "\nin:\n" << trip.m_out;
-        if (c.code) EXPECT_NE(trip.m_out.find("1 of 1 objects stored in the file did not come back"), std::string::npos);
+        if (c.code) {
+            EXPECT_NE(trip.m_out.find("1 of 1 objects stored in the file did not come back"), std::string::npos);
+        }
     }
 }
 
