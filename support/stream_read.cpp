@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -11,21 +12,20 @@ namespace {
 // Made once per process from the clock, so that no file can hold it on purpose.
 const uint8_t *mark_pattern()
 {
-    static uint8_t pattern[STREAM_READ_MARK];
-    static bool made = false;
-    if (!made) {
+    static const std::array<uint8_t, STREAM_READ_MARK> pattern = [] {
+        std::array<uint8_t, STREAM_READ_MARK> made;
         LARGE_INTEGER now;
         QueryPerformanceCounter(&now);
         uint64_t x = static_cast<uint64_t>(now.QuadPart) ^ 0x9E3779B97F4A7C15ull;
-        for (uint8_t &byte : pattern) {
+        for (uint8_t &byte : made) {
             x ^= x << 13;
             x ^= x >> 7;
             x ^= x << 17;
             byte = static_cast<uint8_t>(x >> 24);
         }
-        made = true;
-    }
-    return pattern;
+        return made;
+    }();
+    return pattern.data();
 }
 
 }  // namespace
