@@ -99,6 +99,13 @@ protected:
 
     // Makes the script object the global name.
     static void Bind(const char *name, Instance o);
+    // The valueChanged calls since the last look, as the probe notes them in its global calls.
+    static std::string Calls()
+    {
+        const std::string calls = Eval("return calls or ''");
+        Eval("calls = nil");
+        return calls;
+    }
 
     ObjectTypeBlock m_block;
     SceneServicesBlock m_scene;

@@ -46,13 +46,6 @@ protected:
         Eval("describes, calls = nil, nil");
         return o;
     }
-    // The valueChanged calls since the last look.
-    std::string Calls()
-    {
-        const std::string calls = Eval("return calls or ''");
-        Eval("calls = nil");
-        return calls;
-    }
 };
 
 TEST_F(Panel, ANewPanelShowsTheCurrentObject)

@@ -33,12 +33,6 @@ protected:
         Open();
         return o;
     }
-    std::string Calls()
-    {
-        const std::string calls = Eval("return calls or ''");
-        Eval("calls = nil");
-        return calls;
-    }
 };
 
 // The resource as it is stored: window, then OK, Clear, Cancel and the list.
