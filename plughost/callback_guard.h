@@ -2,16 +2,19 @@
 // addVertexEdge, the mesh builder's, the services, the window and dialog
 // procedures) run inside the plug-ins' frames and the system's, which no
 // C++ exception may cross: one thrown through them ends the process. Each
-// such function runs its body through CCallbackGuard::Run, which catches
-// every failure (an allocation that fails, a limit plughost sets, anything
-// else), records the first one, and from then on makes every callback refuse
-// what it is given, until the host, back in its own frames, reports it with
-// Check: the request fails and the command exits non-zero with the message.
+// such function runs its body through CCallbackGuard::Run (Serve, for those
+// whose calls --stats counts), which catches every failure (an allocation
+// that fails, a limit plughost sets, anything else), records the first one,
+// and from then on makes every callback refuse what it is given, until the
+// host, back in its own frames, reports it with Check: the request fails and
+// the command exits non-zero with the message.
 #pragma once
 
 #include <new>
 #include <stdexcept>
 #include <type_traits>
+
+#include "host_log.h"
 
 class CCallbackGuard {
 public:
@@ -21,10 +24,20 @@ public:
     {
         return Failed() ? refused : Catch(callback, refused, body);
     }
-    template <typename F>
-    static void Run(const char *callback, F &&body) noexcept
+    // Run for a counted service or callback: under its name, and counted
+    // when its body runs.
+    template <typename R, typename F>
+    static R Serve(HostService service, R refused, F &&body) noexcept
     {
-        Run(callback, 0, [&] {
+        return Run(CHostLog::Name(service), refused, [&] {
+            g_log.Count(service);
+            return body();
+        });
+    }
+    template <typename F>
+    static void Serve(HostService service, F &&body) noexcept
+    {
+        Serve(service, 0, [&] {
             body();
             return 0;
         });

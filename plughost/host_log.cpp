@@ -13,7 +13,7 @@ void CHostLog::Warn(const std::string &text)
     if (m_err) *m_err << "plughost: warning: " << text << "\n";
 }
 
-void CHostLog::WriteStats(std::ostream &out) const
+const char *CHostLog::Name(HostService service)
 {
     static const char *const names[] = {
         "fnGetAttributes", "fnGetObjectAttributes", "fnOpenList", "fnGetListItem", "fnCloseList",
@@ -21,7 +21,13 @@ void CHostLog::WriteStats(std::ostream &out) const
         "fnHostService164", "fnHostService168", "output", "streamIO", "addVertexEdge",
         "SetMeshSizes", "BeginFaces", "SetVertices", "SetNormals", "SetEdges", "AddFace"};
     static_assert(sizeof names / sizeof names[0] == SERVICE_COUNT, "a name for every counted service");
-    for (int i = 0; i < SERVICE_COUNT; ++i) out << "stats: " << names[i] << " " << m_serviceCalls[i] << "\n";
+    return names[service];
+}
+
+void CHostLog::WriteStats(std::ostream &out) const
+{
+    for (int i = 0; i < SERVICE_COUNT; ++i)
+        out << "stats: " << Name(static_cast<HostService>(i)) << " " << m_serviceCalls[i] << "\n";
     for (const auto &word : m_unnamedCalls) out << "stats: service" << word.first << " " << word.second << "\n";
 }
 

@@ -41,6 +41,8 @@ class CHostLog {
 public:
     // A remark about how a plug-in used the host; each text is printed once.
     void Warn(const std::string &text);
+    // The service's name, as the messages and the counts give it.
+    static const char *Name(HostService service);
     void Count(HostService service) { ++m_serviceCalls[service]; }
     uint64_t Calls(HostService service) const { return m_serviceCalls[service]; }
     // One line per service, "stats: NAME COUNT", every service of HostService in

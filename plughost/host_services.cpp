@@ -72,8 +72,7 @@ int32_t fill_object_attributes(const CSceneObject *object, AttributeRecord *reco
 
 int32_t __stdcall svc_get_transforms(HostHandle handle, TransformRecord *record)
 {
-    return CCallbackGuard::Run("fnGetTransforms", NO_SUCH_OBJECT, [&]() -> int32_t {
-        g_log.Count(SVC_GET_TRANSFORMS);
+    return CCallbackGuard::Serve(SVC_GET_TRANSFORMS, NO_SUCH_OBJECT, [&]() -> int32_t {
         const CSceneObject *object = scene() ? scene()->ObjectByHandle(handle) : nullptr;
         if (!object || !record) return NO_SUCH_OBJECT;
         if (record->version != TRANSFORM_RECORD_VERSION)
@@ -88,8 +87,7 @@ int32_t __stdcall svc_get_transforms(HostHandle handle, TransformRecord *record)
 
 int32_t __stdcall svc_get_attributes(HostHandle handle, AttributeRecord *record)
 {
-    return CCallbackGuard::Run("fnGetAttributes", NO_SUCH_OBJECT, [&]() -> int32_t {
-        g_log.Count(SVC_GET_ATTRIBUTES);
+    return CCallbackGuard::Serve(SVC_GET_ATTRIBUTES, NO_SUCH_OBJECT, [&]() -> int32_t {
         if (!scene() || !record_usable(record, "fnGetAttributes")) return NO_SUCH_OBJECT;
         if (const CSceneObject *object = scene()->ObjectByHandle(handle))
             return fill_object_attributes(object, record);
@@ -103,8 +101,7 @@ int32_t __stdcall svc_get_attributes(HostHandle handle, AttributeRecord *record)
 
 int32_t __stdcall svc_get_object_attributes(Instance instance, AttributeRecord *record)
 {
-    return CCallbackGuard::Run("fnGetObjectAttributes", NO_SUCH_OBJECT, [&]() -> int32_t {
-        g_log.Count(SVC_GET_OBJECT_ATTRIBUTES);
+    return CCallbackGuard::Serve(SVC_GET_OBJECT_ATTRIBUTES, NO_SUCH_OBJECT, [&]() -> int32_t {
         if (!scene() || !record_usable(record, "fnGetObjectAttributes")) return NO_SUCH_OBJECT;
         return fill_object_attributes(scene()->ObjectByInstance(instance), record);
     });
@@ -112,8 +109,7 @@ int32_t __stdcall svc_get_object_attributes(Instance instance, AttributeRecord *
 
 int32_t __stdcall svc_open_list(int32_t selector, int32_t *list)
 {
-    return CCallbackGuard::Run("fnOpenList", NO_SUCH_OBJECT, [&]() -> int32_t {
-        g_log.Count(SVC_OPEN_LIST);
+    return CCallbackGuard::Serve(SVC_OPEN_LIST, NO_SUCH_OBJECT, [&]() -> int32_t {
         if (!list || !scene()) return NO_SUCH_OBJECT;
         if (selector != LIST_OBJECTS && selector != LIST_TEXTURES) return NO_SUCH_OBJECT;
         const int32_t id = g_host.m_nextList++;
@@ -127,8 +123,7 @@ int32_t __stdcall svc_open_list(int32_t selector, int32_t *list)
 // plug-in call is in progress: an item costs the same in a list of any length.
 int32_t __stdcall svc_get_list_item(int32_t list, int32_t index, HostHandle *handle)
 {
-    return CCallbackGuard::Run("fnGetListItem", NO_SUCH_OBJECT, [&]() -> int32_t {
-        g_log.Count(SVC_GET_LIST_ITEM);
+    return CCallbackGuard::Serve(SVC_GET_LIST_ITEM, NO_SUCH_OBJECT, [&]() -> int32_t {
         const auto open = g_host.m_lists.find(list);
         if (open == g_host.m_lists.end()) {
             g_log.Warn("fnGetListItem: list " + std::to_string(list) + " is not open");
@@ -149,8 +144,7 @@ int32_t __stdcall svc_get_list_item(int32_t list, int32_t index, HostHandle *han
 
 int32_t __stdcall svc_close_list(int32_t list)
 {
-    return CCallbackGuard::Run("fnCloseList", NO_SUCH_OBJECT, [&]() -> int32_t {
-        g_log.Count(SVC_CLOSE_LIST);
+    return CCallbackGuard::Serve(SVC_CLOSE_LIST, NO_SUCH_OBJECT, [&]() -> int32_t {
         if (g_host.m_lists.erase(list)) return 0;
         g_log.Warn("fnCloseList: list " + std::to_string(list) + " is not open");
         return NO_SUCH_OBJECT;
@@ -159,8 +153,7 @@ int32_t __stdcall svc_close_list(int32_t list)
 
 int32_t __stdcall svc_invalidate(int32_t a, int32_t b)
 {
-    return CCallbackGuard::Run("fnInvalidate", NO_SUCH_OBJECT, [&]() -> int32_t {
-        g_log.Count(SVC_INVALIDATE);
+    return CCallbackGuard::Serve(SVC_INVALIDATE, NO_SUCH_OBJECT, [&]() -> int32_t {
         g_host.m_calls.push_back(CServiceCall{OFFSET_INVALIDATE, "", a, b});
         return 0;
     });
@@ -181,8 +174,7 @@ bool browse_interactively(char *buffer)
 // that does not fit the plug-in's buffer is refused rather than cut.
 int32_t __stdcall svc_browse_file(int32_t a, char *buffer, int32_t b)
 {
-    return CCallbackGuard::Run("fnBrowseFile", NO_SUCH_OBJECT, [&]() -> int32_t {
-        g_log.Count(SVC_BROWSE_FILE);
+    return CCallbackGuard::Serve(SVC_BROWSE_FILE, NO_SUCH_OBJECT, [&]() -> int32_t {
         CBrowseRequest request;
         request.m_a = a;
         request.m_b = b;
@@ -212,8 +204,7 @@ void record_call(int offset, Instance instance, int32_t a, int32_t b)
 
 int32_t __stdcall svc_host_service148(Instance instance, int32_t a, int32_t b)
 {
-    return CCallbackGuard::Run("fnHostService148", NO_SUCH_OBJECT, [&]() -> int32_t {
-        g_log.Count(SVC_HOST_SERVICE148);
+    return CCallbackGuard::Serve(SVC_HOST_SERVICE148, NO_SUCH_OBJECT, [&]() -> int32_t {
         record_call(OFFSET_HOST_SERVICE148, instance, a, b);
         return 0;
     });
@@ -221,8 +212,7 @@ int32_t __stdcall svc_host_service148(Instance instance, int32_t a, int32_t b)
 
 int32_t __stdcall svc_host_service164(Instance instance, int32_t a)
 {
-    return CCallbackGuard::Run("fnHostService164", NO_SUCH_OBJECT, [&]() -> int32_t {
-        g_log.Count(SVC_HOST_SERVICE164);
+    return CCallbackGuard::Serve(SVC_HOST_SERVICE164, NO_SUCH_OBJECT, [&]() -> int32_t {
         record_call(OFFSET_HOST_SERVICE164, instance, a, 0);
         return 0;
     });
@@ -230,8 +220,7 @@ int32_t __stdcall svc_host_service164(Instance instance, int32_t a)
 
 int32_t __stdcall svc_host_service168(Instance instance, int32_t a, int32_t b)
 {
-    return CCallbackGuard::Run("fnHostService168", NO_SUCH_OBJECT, [&]() -> int32_t {
-        g_log.Count(SVC_HOST_SERVICE168);
+    return CCallbackGuard::Serve(SVC_HOST_SERVICE168, NO_SUCH_OBJECT, [&]() -> int32_t {
         record_call(OFFSET_HOST_SERVICE168, instance, a, b);
         return 0;
     });
@@ -239,8 +228,7 @@ int32_t __stdcall svc_host_service168(Instance instance, int32_t a, int32_t b)
 
 int32_t __stdcall svc_object_changed(Instance instance, int32_t code)
 {
-    return CCallbackGuard::Run("fnObjectChanged", NO_SUCH_OBJECT, [&]() -> int32_t {
-        g_log.Count(SVC_OBJECT_CHANGED);
+    return CCallbackGuard::Serve(SVC_OBJECT_CHANGED, NO_SUCH_OBJECT, [&]() -> int32_t {
         record_call(OFFSET_OBJECT_CHANGED, instance, code, 0);
         return 0;
     });

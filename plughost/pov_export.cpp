@@ -35,8 +35,7 @@ struct CExport {
 
 void __stdcall export_output(HostId fileID, const char *text)
 {
-    CCallbackGuard::Run("output", [&] {
-        g_log.Count(SVC_OUTPUT);
+    CCallbackGuard::Serve(SVC_OUTPUT, [&] {
         CExport *current = CCurrent<CExport>::Get();
         if (!current || fileID != current) {
             g_log.Warn("output was called outside an export request, or with another fileID; ignored");

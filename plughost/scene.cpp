@@ -38,7 +38,6 @@ struct CStream {
 // The stream of the request in progress, when streamIO may be called with its id.
 CStream *stream_for(HostId id, void *buffer, int32_t count)
 {
-    g_log.Count(SVC_STREAM_IO);
     CStream *stream = CCurrent<CStream>::Get();
     if (!stream || id != stream) {
         g_log.Warn("streamIO was called outside its fnLoad or fnSave, or with another streamID; ignored");
@@ -58,7 +57,7 @@ int32_t __stdcall stream_read(HostId id, void *buffer, int32_t count)
         if (buffer && count > 0) std::memset(buffer, 0, static_cast<size_t>(count));
         return 0;
     }
-    return CCallbackGuard::Run("streamIO", 0, [&] {
+    return CCallbackGuard::Serve(SVC_STREAM_IO, 0, [&] {
         CStream *current = stream_for(id, buffer, count);
         if (!current) return 0;
         CStream &stream = *current;
@@ -81,7 +80,7 @@ std::string describe(const CSceneObject &object)
 // fnSave's streamIO: appends the bytes, no more than one object may keep.
 void __stdcall stream_write(HostId id, void *buffer, int32_t count)
 {
-    CCallbackGuard::Run("streamIO", [&] {
+    CCallbackGuard::Serve(SVC_STREAM_IO, [&] {
         CStream *stream = stream_for(id, buffer, count);
         if (!stream) return;
         if (static_cast<size_t>(count) > MAX_STORED_DATA - stream->m_sink->size())
