@@ -1,7 +1,6 @@
 // The check command and the warnings about scripts.
 #include "check_command.h"
 
-#include <algorithm>
 #include <cctype>
 #include <map>
 #include <ostream>
@@ -37,11 +36,6 @@ std::string script_of_type(const CScriptReport &report, int index)
 {
     const CClassRecord *record = class_of_type(report, index);
     return record && record->m_script < report.m_scripts.size() ? report.m_scripts[record->m_script].m_path : "";
-}
-
-bool is_identifier_text(const std::string &id)
-{
-    return id.size() == 16 && std::all_of(id.begin(), id.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 std::string lower(std::string text)
@@ -102,7 +96,7 @@ std::vector<std::string> CScriptWarnings::Of(const CPluginSet &plugins)
                     warnings.push_back("type " + type->m_name + " (" + from +
                                        "): getProperties gives no identifier, so it is all zeros; give the type "
                                        "16 hexadecimal digits of its own");
-                else if (record && !is_identifier_text(record->m_id))
+                else if (record && !CPluginLibrary::IsHexId(record->m_id))
                     warnings.push_back("type " + type->m_name + " (" + from + "): the identifier \"" + record->m_id +
                                        "\" is not 16 hexadecimal digits; it was read as " + type->IdText());
             }

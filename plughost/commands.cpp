@@ -3,7 +3,6 @@
 #include "commands.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -81,9 +80,7 @@ void layout(CScene &scene, size_t columns)
 
 const CObjectType &type_by_argument(const CPluginSet &plugins, const std::string &argument)
 {
-    const bool looksLikeId = argument.size() == 16 && std::all_of(argument.begin(), argument.end(), [](char c) {
-                                 return std::isxdigit(static_cast<unsigned char>(c));
-                             });
+    const bool looksLikeId = CPluginLibrary::IsHexId(argument);
     const auto types = plugins.Types();
     const bool isName = std::any_of(types.begin(), types.end(), [&](const CObjectType *t) { return t->m_name == argument; });
     return looksLikeId && !isName ? plugins.FindType("", argument) : plugins.FindType(argument, "");

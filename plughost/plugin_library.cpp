@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -82,6 +83,12 @@ std::string CPluginLibrary::HexId(const uint8_t *id)
     char text[17];
     for (int i = 0; i < 8; ++i) std::snprintf(text + 2 * i, 3, "%02x", id[i]);
     return text;
+}
+
+bool CPluginLibrary::IsHexId(const std::string &text)
+{
+    return text.size() == 16 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 std::string CPluginLibrary::Field(const char *field, size_t width)

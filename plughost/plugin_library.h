@@ -83,6 +83,8 @@ public:
     static std::string Field(const char *field, size_t width);
     // An 8-byte identifier as 16 hex digits, the first byte first.
     static std::string HexId(const uint8_t *id);
+    // Whether text is such an identifier: 16 hex digits, in any case.
+    static bool IsHexId(const std::string &text);
 
     std::vector<CInterfaceReport> m_interfaces;
     std::vector<std::unique_ptr<CObjectType>> m_types;
