@@ -1,7 +1,6 @@
 // The check command and the warnings about scripts.
 #include "check_command.h"
 
-#include <cctype>
 #include <map>
 #include <ostream>
 
@@ -38,17 +37,11 @@ std::string script_of_type(const CScriptReport &report, int index)
     return record && record->m_script < report.m_scripts.size() ? report.m_scripts[record->m_script].m_path : "";
 }
 
-std::string lower(std::string text)
-{
-    for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The script's path without its extension, for finding a script present twice.
 std::string stem(const std::string &path)
 {
     for (const char *extension : {".lua", ".tamp"})
-        if (CFiles::EndsWith(path, extension)) return lower(path.substr(0, path.size() - std::string(extension).size()));
+        if (CFiles::EndsWith(path, extension)) return CFiles::Lower(path.substr(0, path.size() - std::string(extension).size()));
     return "";
 }
 

@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 size_t last_slash(const std::string &path) { return path.find_last_of("\\/"); }
 
 std::string current_folder()
@@ -89,12 +83,18 @@ std::string CFiles::ReplaceExtension(const std::string &path, const std::string 
 
 bool CFiles::EndsWith(const std::string &name, const std::string &ending)
 {
-    return name.size() >= ending.size() && lower(name.substr(name.size() - ending.size())) == lower(ending);
+    return name.size() >= ending.size() && Lower(name.substr(name.size() - ending.size())) == Lower(ending);
 }
 
 bool CFiles::SameName(const std::string &a, const std::string &b)
 {
-    return lower(a) == lower(b);
+    return Lower(a) == Lower(b);
+}
+
+std::string CFiles::Lower(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
 }
 
 std::string CFiles::ProgramFolder()

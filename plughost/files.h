@@ -30,6 +30,8 @@ public:
     static bool EndsWith(const std::string &name, const std::string &ending);
     // Whether two names are the same, in any case.
     static bool SameName(const std::string &a, const std::string &b);
+    // The name in lower case, for keys that compare in any case.
+    static std::string Lower(std::string name);
     // The folder of plughost.exe.
     static std::string ProgramFolder();
 };
