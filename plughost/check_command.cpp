@@ -45,13 +45,6 @@ std::string stem(const std::string &path)
     return "";
 }
 
-const CObjectType *type_at(const CPluginLibrary &library, int index)
-{
-    for (const auto &type : library.m_types)
-        if (type->m_index == index) return type.get();
-    return nullptr;
-}
-
 std::string type_text(const CObjectType &type)
 {
     return "type \"" + type.m_name + "\"  id " + type.IdText() + "  names \"" + type.m_pattern + "\"";
@@ -145,7 +138,7 @@ int CCheckCommand::Command(CCommandRun &run)
                 if (record.m_script != s) continue;
                 ++classes;
                 out << "  class " << record.m_name << ": ";
-                const CObjectType *type = record.m_type >= 0 ? type_at(*library, record.m_type) : nullptr;
+                const CObjectType *type = library->TypeAt(record.m_type);
                 if (type) {
                     ++types;
                     out << "object " << type_text(*type) << "\n";

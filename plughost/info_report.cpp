@@ -3,7 +3,6 @@
 // and hooks each connected block holds.
 #include "info_report.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -102,14 +101,13 @@ void write_interface(std::ostream &out, const CPluginLibrary &library, const CIn
     }
     out << "connected" << (report.m_note.empty() ? "" : "; warning: " + report.m_note) << "\n";
     if (report.m_type == IT_OBJECT_TYPE) {
-        const auto type = std::find_if(library.m_types.begin(), library.m_types.end(),
-                                       [&](const auto &t) { return t->m_index == report.m_index; });
+        const CObjectType &type = *library.TypeAt(report.m_index);
         char flags[16];
-        std::snprintf(flags, sizeof flags, "0x%08x", static_cast<unsigned>((*type)->m_block->head.typeFlags));
-        out << "      type \"" << (*type)->m_name << "\"  id " << (*type)->IdText() << "  names \""
-            << (*type)->m_pattern << "\"  flags " << flags << "\n      fnCreate "
-            << ((*type)->CreateTakesArgument() ? "with the block as argument" : "without argument") << "; "
-            << operations(*(*type)->m_block) << "\n";
+        std::snprintf(flags, sizeof flags, "0x%08x", static_cast<unsigned>(type.m_block->head.typeFlags));
+        out << "      type \"" << type.m_name << "\"  id " << type.IdText() << "  names \"" << type.m_pattern
+            << "\"  flags " << flags << "\n      fnCreate "
+            << (type.CreateTakesArgument() ? "with the block as argument" : "without argument") << "; "
+            << operations(*type.m_block) << "\n";
     } else if (report.m_type == IT_SCENE_SERVICES) {
         const auto &block = *static_cast<const SceneServicesBlock *>(report.m_block);
         out << "      id " << CPluginLibrary::HexId(block.identifier) << "  hooks: " << hooks(block) << "\n";

@@ -96,6 +96,13 @@ std::string CPluginLibrary::Field(const char *field, size_t width)
     return std::string(field, strnlen(field, width));
 }
 
+const CObjectType *CPluginLibrary::TypeAt(int index) const
+{
+    for (const auto &type : m_types)
+        if (type->m_index == index) return type.get();
+    return nullptr;
+}
+
 bool CPluginLibrary::Load(const CBlockServices &services, std::string &reason)
 {
     HMODULE module = LoadLibraryExA(m_path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

@@ -88,6 +88,8 @@ public:
 
     std::vector<CInterfaceReport> m_interfaces;
     std::vector<std::unique_ptr<CObjectType>> m_types;
+    // The object type connected through the interface at index; null when none was.
+    const CObjectType *TypeAt(int index) const;
     std::vector<SceneServicesBlock *> m_sceneBlocks;
     std::vector<CAuxiliary> m_auxiliaries;
 
