@@ -14,10 +14,7 @@
 
 long HDL_attribute_calls = 0;
 
-// Every record of ours that is alive, and the host handles learned so far:
-// a search caches every record of ours it passes and starts where the last
-// one stopped, so that touching N objects costs O(N) attribute calls in all,
-// also when the list holds objects that are not ours.
+// Every record of ours that is alive, and the host handles learned so far.
 static std::unordered_set<InstanceRecord *> HDL_live;
 static std::unordered_map<HostHandle, InstanceRecord *> HDL_known_handles;
 
