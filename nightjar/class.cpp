@@ -291,7 +291,7 @@ CLS_Bound::~CLS_Bound()
 
 // Why argument 1 may not use the kind's callback, as the script author reads it.
 // Raises the error (luaL_error does not return).
-static void CLS_refuse(lua_State *L, const CLS_BoundKind &kind, const char *method)
+static void CLS_refuse_callback(lua_State *L, const CLS_BoundKind &kind, const char *method)
 {
     const Table *instance = L->base < L->top && ttistable(L->base) ? hvalue(L->base) : nullptr;
     for (const CLS_Binding &binding : CLS_bindings)
@@ -320,7 +320,7 @@ void *CLS_bound_callback(lua_State *L, const CLS_BoundKind &kind, const char *me
             }
         }
     }
-    CLS_refuse(L, kind, method);
+    CLS_refuse_callback(L, kind, method);
     return nullptr;
 }
 
@@ -337,7 +337,7 @@ static bool CLS_starting = true;
 static int CLS_num_refused = 0;
 static std::string CLS_first_refused;
 
-static void CLS_refuse(lua_State *L, const char *name)
+static void CLS_refuse_class(lua_State *L, const char *name)
 {
     if (CLS_num_refused++ == 0) {
         luaL_where(L, 1);  // "source:line: " of the script that called, or nothing
@@ -375,7 +375,7 @@ static int CLS_lua_register_class(lua_State *L)
         return 0;
     }
     if (CLS_num_classes >= CLS_MAX_CLASSES) {
-        CLS_refuse(L, name);
+        CLS_refuse_class(L, name);
         return 0;
     }
     const size_t size = std::strlen(name) + 1;
