@@ -10,6 +10,7 @@
 #include <string>
 
 #include "panel_fixture.h"
+#include "verbatim_stored.h"
 
 namespace {
 
@@ -43,18 +44,6 @@ Stored Parse(const std::vector<uint8_t> &bytes)
     std::memcpy(&length, &bytes[13], 4);
     stored.code.assign(bytes.begin() + 17, bytes.begin() + 17 + length);
     return stored;
-}
-
-std::vector<uint8_t> Data(int32_t exportFlag, double location, const std::string &code)
-{
-    std::vector<uint8_t> bytes(17 + code.size());
-    const int32_t length = static_cast<int32_t>(code.size());
-    bytes[0] = 1;
-    std::memcpy(&bytes[1], &exportFlag, 4);
-    std::memcpy(&bytes[5], &location, 8);
-    std::memcpy(&bytes[13], &length, 4);
-    std::memcpy(bytes.data() + 17, code.data(), code.size());
-    return bytes;
 }
 
 std::string PaneText(HWND editor, int pane)
@@ -105,7 +94,7 @@ TEST_F(VerbatimPanel, AttachedObjectShowsItsLocationAndExportFlag)
         std::vector<int> checked;
     } cases[] = {{0, 2.0, {BEFORE_REFERENCES}}, {1, 4.0, {ENDING}}, {1, 0.0, {ANYWHERE}}, {1, 7.5, {}}};
     for (const auto &c : cases) {
-        Attach(Data(c.exportFlag, c.location, ""));
+        Attach(stored(c.exportFlag, c.location, ""));
         EXPECT_EQ(CheckedLocations(m_window), c.checked) << c.location;
         EXPECT_EQ(Checked(m_window, EXPORT), c.exportFlag == 1) << c.location;
     }
@@ -119,7 +108,7 @@ TEST_F(VerbatimPanel, LocationClickLeavesOneButtonCheckedAndTellsTheHostOnce)
         double location;
     } cases[] = {{BEFORE_OBJECTS, 3.0}, {BEGINNING, 1.0}, {BEFORE_REFERENCES, 2.0}, {ENDING, 4.0}, {ANYWHERE, 0.0}};
     for (const auto &c : cases) {
-        Attach(Data(1, 0.0, "text"));
+        Attach(stored(1, 0.0, "text"));
         g_record.m_invalidates.clear();
         CDialogDriver::Click(m_window, c.button);
         EXPECT_EQ(CheckedLocations(m_window), std::vector<int>{c.button});
@@ -131,7 +120,7 @@ TEST_F(VerbatimPanel, LocationClickLeavesOneButtonCheckedAndTellsTheHostOnce)
 
 TEST_F(VerbatimPanel, ExportOffStoresZeroAndLeavesTheLocation)
 {
-    Attach(Data(1, 3.0, "text"));
+    Attach(stored(1, 3.0, "text"));
     CDialogDriver::Click(m_window, EXPORT);
     EXPECT_EQ(Object().exportFlag, 0);
     EXPECT_EQ(Object().location, 3.0);
@@ -143,7 +132,7 @@ TEST_F(VerbatimPanel, ExportOffStoresZeroAndLeavesTheLocation)
 
 TEST_F(VerbatimPanel, EditorCountsCharactersAndLinesAndOkStoresTheText)
 {
-    Attach(Data(1, 0.0, ""));
+    Attach(stored(1, 0.0, ""));
     std::vector<std::string> panes;
     m_driver.Then(EDITOR, [&](HWND editor) {
         panes.push_back(PaneText(editor, 0));
@@ -163,7 +152,7 @@ TEST_F(VerbatimPanel, EditorCountsCharactersAndLinesAndOkStoresTheText)
 
 TEST_F(VerbatimPanel, EditorOpensWithTheTextAndTheCaretAtItsEnd)
 {
-    Attach(Data(1, 0.0, "sphere { 0, 1 }\r\n"));
+    Attach(stored(1, 0.0, "sphere { 0, 1 }\r\n"));
     std::string shown;
     DWORD start = 0, end = 0;
     m_driver.Then(EDITOR, [&](HWND editor) {
@@ -180,7 +169,7 @@ TEST_F(VerbatimPanel, EditorOpensWithTheTextAndTheCaretAtItsEnd)
 
 TEST_F(VerbatimPanel, CancelInTheEditorChangesNothing)
 {
-    Attach(Data(1, 2.0, "kept"));
+    Attach(stored(1, 2.0, "kept"));
     m_driver.Then(EDITOR, [](HWND editor) {
         CDialogDriver::Type(editor, CODE, "thrown away");
         CDialogDriver::Click(editor, IDCANCEL);
@@ -193,7 +182,7 @@ TEST_F(VerbatimPanel, CancelInTheEditorChangesNothing)
 
 TEST_F(VerbatimPanel, TheEditorHoldsAtMost16384Characters)
 {
-    Attach(Data(1, 0.0, ""));
+    Attach(stored(1, 0.0, ""));
     int limit = 0, afterPaste = 0, afterTyping = 0;
     m_driver.Then(EDITOR, [&](HWND editor) {
         HWND code = GetDlgItem(editor, CODE);
@@ -215,7 +204,7 @@ TEST_F(VerbatimPanel, TheEditorHoldsAtMost16384Characters)
 TEST_F(VerbatimPanel, TooLongTextIsRefusedWithTheLibraryMessageAndTheEditorStaysOpen)
 {
     const std::string tooLong(16385, 'z');
-    Attach(Data(1, 0.0, tooLong));
+    Attach(stored(1, 0.0, tooLong));
     bool openAfterOk = false;
     m_driver.Then(EDITOR, [&](HWND editor) {
         CDialogDriver::Click(editor, IDOK);
@@ -246,7 +235,7 @@ TEST_F(VerbatimPanel, EditorLaysOutItsControlsAsItOpensAndSnapsTo340By200)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Attach(Data(1, 0.0, "x"));
+        Attach(stored(1, 0.0, "x"));
         RECT window = {}, client = {}, edit = {}, ok = {}, cancel = {}, status = {};
         m_driver.Then(EDITOR, [&](HWND editor) {
             if (c.resize.cx) SetWindowPos(editor, nullptr, 0, 0, c.resize.cx, c.resize.cy, SWP_NOMOVE | SWP_NOZORDER);
@@ -294,7 +283,7 @@ TEST_F(VerbatimPanel, ButtonsDoNothingWithoutAnObject)
 
 TEST_F(VerbatimPanel, ValueChangedAnswers17AndControlInfo0ForAnyControl)
 {
-    Attach(Data(1, 0.0, "same"));
+    Attach(stored(1, 0.0, "same"));
     for (int32_t id : {0, 1, 1011, -5, 99999}) {
         EXPECT_EQ(m_type->fnValueChanged(m_object, id, 2.5), 17) << id;
         ControlInfoRecord info;

@@ -6,23 +6,9 @@
 #include <cstring>
 
 #include "test_host.h"
+#include "verbatim_stored.h"
 
 namespace {
-
-// The stored data of an object: export flag, location and text.
-std::vector<uint8_t> stored(int32_t exported, double location, const std::string &code)
-{
-    std::vector<uint8_t> data{1};
-    const int32_t length = static_cast<int32_t>(code.size());
-    const uint8_t *p = reinterpret_cast<const uint8_t *>(&exported);
-    data.insert(data.end(), p, p + 4);
-    p = reinterpret_cast<const uint8_t *>(&location);
-    data.insert(data.end(), p, p + 8);
-    p = reinterpret_cast<const uint8_t *>(&length);
-    data.insert(data.end(), p, p + 4);
-    data.insert(data.end(), code.begin(), code.end());
-    return data;
-}
 
 class Verbatim : public CPluginFixture {
 protected:
