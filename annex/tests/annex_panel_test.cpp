@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "annex_stored.h"
 #include "panel_fixture.h"
 
 namespace {
@@ -50,15 +51,8 @@ Stored Parse(const std::vector<uint8_t> &bytes)
 
 std::vector<uint8_t> Data(const Stored &s)
 {
-    const int32_t length = static_cast<int32_t>(s.name.size());
-    std::vector<uint8_t> bytes(56 + s.name.size(), 0);
-    bytes[0] = 4;
-    std::memcpy(&bytes[1], &length, 4);
-    std::memcpy(&bytes[5], s.name.data(), s.name.size());
-    std::memcpy(&bytes[5 + length], s.corners, 48);
-    bytes[53 + length] = static_cast<uint8_t>(s.xform);
-    bytes[55 + length] = static_cast<uint8_t>(s.noUnion);
-    return bytes;
+    const std::vector<uint8_t> options = {static_cast<uint8_t>(s.xform), 0, static_cast<uint8_t>(s.noUnion)};
+    return stored(4, s.name, s.corners, s.corners + 3, options);
 }
 
 const Stored UNIT_BOX = {"scene.inc", {0, 0, 0, 1, 1, 1}, 0, 0};

@@ -6,28 +6,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "annex_stored.h"
 #include "test_host.h"
 
 namespace {
-
-void append(std::vector<uint8_t> &data, const void *p, size_t n)
-{
-    data.insert(data.end(), static_cast<const uint8_t *>(p), static_cast<const uint8_t *>(p) + n);
-}
-
-// A stored form: version, name, corners, then the trailing bytes given.
-std::vector<uint8_t> stored(uint8_t version, const std::string &name, const double c1[3], const double c2[3],
-                            const std::vector<uint8_t> &trailing)
-{
-    std::vector<uint8_t> data{version};
-    const int32_t length = static_cast<int32_t>(name.size());
-    append(data, &length, 4);
-    append(data, name.data(), name.size());
-    append(data, c1, 24);
-    append(data, c2, 24);
-    data.insert(data.end(), trailing.begin(), trailing.end());
-    return data;
-}
 
 const double kLow[3] = {-1, -2, -3};
 const double kHigh[3] = {4, 5, 6};
