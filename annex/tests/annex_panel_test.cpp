@@ -116,28 +116,32 @@ TEST_F(AnnexPanel, TheObjectFollowsTheNameAtEveryKeystrokeWithoutTellingTheHost)
     EXPECT_TRUE(g_record.m_invalidates.empty());
 }
 
-TEST_F(AnnexPanel, BrowseWithTheHostStartsAtTheNameAndTakesTheChoice)
+// The host's browser starts at the name; only its success (answer 0) brings
+// the choice into the object and the edit.
+TEST_F(AnnexPanel, BrowseWithTheHostStartsAtTheNameAndTakesOnlyASuccessfulChoice)
 {
-    Attach(UNIT_BOX);
-    g_record.m_browseAnswer = 0;
-    g_record.m_browseChoice = "C:\\scenes\\chosen.inc";
-    CDialogDriver::Click(m_window, BROWSE);
-    ASSERT_EQ(g_record.m_browseArgs.size(), 1u);
-    EXPECT_EQ(g_record.m_browseArgs[0], std::make_pair(13, 10));
-    EXPECT_EQ(g_record.m_browseBuffers[0], "scene.inc");
-    EXPECT_EQ(Object().name, "C:\\scenes\\chosen.inc");
-    EXPECT_EQ(EditText(), "C:\\scenes\\chosen.inc");
-}
-
-TEST_F(AnnexPanel, FailedHostBrowseChangesNothing)
-{
-    Attach(UNIT_BOX);
-    g_record.m_browseAnswer = 1;
-    g_record.m_browseChoice = "C:\\not\\taken.inc";
-    CDialogDriver::Click(m_window, BROWSE);
-    EXPECT_EQ(g_record.m_browseArgs.size(), 1u);
-    EXPECT_EQ(Object().name, "scene.inc");
-    EXPECT_EQ(EditText(), "scene.inc");
+    const struct {
+        int32_t answer;
+        const char *choice;
+        const char *name;  // the object's and the edit's afterwards
+    } cases[] = {
+        {0, "C:\\scenes\\chosen.inc", "C:\\scenes\\chosen.inc"},
+        {1, "C:\\not\\taken.inc", "scene.inc"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        g_record.m_browseArgs.clear();
+        g_record.m_browseBuffers.clear();
+        Attach(UNIT_BOX);
+        g_record.m_browseAnswer = c.answer;
+        g_record.m_browseChoice = c.choice;
+        CDialogDriver::Click(m_window, BROWSE);
+        ASSERT_EQ(g_record.m_browseArgs.size(), 1u);
+        EXPECT_EQ(g_record.m_browseArgs[0], std::make_pair(13, 10));
+        EXPECT_EQ(g_record.m_browseBuffers[0], "scene.inc");
+        EXPECT_EQ(Object().name, c.name);
+        EXPECT_EQ(EditText(), c.name);
+    }
 }
 
 TEST_F(AnnexPanel, ANameTooLongForTheHostsBufferIsNotCutButLeftOut)
