@@ -120,14 +120,7 @@ void CActionRunner::Run(const std::vector<CAction> &actions)
             } else {
                 ++m_next;
                 m_out << action.m_text << "\n";
-                m_lastAction = action.m_text;
-                try {
-                    Perform(action, m_host.Panel(), "the panel of " + m_host.Current()->m_name);
-                } catch (const std::exception &error) {
-                    Fail(error.what());
-                }
-                m_waitSince = 0;
-                ReportCalls("    ");
+                Do(action, m_host.Panel(), "the panel of " + m_host.Current()->m_name);
                 continue;
             }
         }
@@ -250,23 +243,27 @@ void CActionRunner::Step(CLevel &level)
         return;
     }
     ++m_next;
-    const std::string where = "dialog " + std::to_string(level.m_number) + " \"" + level.m_caption + "\"";
     m_out << "  [dialog " << level.m_number << "] " << action.m_text << "\n";
-    m_lastAction = action.m_text;
     if (!m_shot.empty()) level.m_last = CWindowPicture::Take(level.m_window, true);
     const HWND window = level.m_window;
     level.m_busy = true;
+    Do(action, window, "dialog " + std::to_string(level.m_number) + " \"" + level.m_caption + "\"");
+    // The level may have moved: nested dialogs came and went meanwhile.
+    if (CLevel *after = LevelOf(window)) after->m_busy = false;
+    PopClosed();
+}
+
+// Does one action, then tells what it made the plug-in do; a failure stops the actions.
+void CActionRunner::Do(const CAction &action, HWND window, const std::string &where)
+{
+    m_lastAction = action.m_text;
     try {
-        if (action.m_verb == ActionVerb::Object) throw CActionError(action.m_text + ": object acts on the panel, not inside " + where);
         Perform(action, window, where);
     } catch (const std::exception &error) {
         Fail(error.what());
     }
-    // The level may have moved: nested dialogs came and went meanwhile.
-    if (CLevel *after = LevelOf(window)) after->m_busy = false;
     m_waitSince = 0;
     ReportCalls("    ");
-    PopClosed();
 }
 
 void CActionRunner::Close(CLevel &level, const std::string &why)
@@ -351,6 +348,7 @@ void CActionRunner::Perform(const CAction &action, HWND window, const std::strin
         return;
     }
     if (action.m_verb == ActionVerb::Object) {
+        if (window != m_host.Panel()) throw CActionError(action.m_text + ": object acts on the panel, not inside " + where);
         CSceneObject *object = m_scene.FindObject(action.m_target);
         if (!object) throw CActionError(action.m_text + ": the scene has no object " + action.m_target);
         m_host.Show(*object);

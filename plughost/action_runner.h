@@ -65,6 +65,7 @@ private:
     void Appeared(HWND window);
     void Step(CLevel &level);
     bool WaitForDialog(const CAction &action);
+    void Do(const CAction &action, HWND window, const std::string &where);
     void Perform(const CAction &action, HWND window, const std::string &where);
     void Close(CLevel &level, const std::string &why);
     void PopClosed();
