@@ -68,13 +68,12 @@ std::string value_of(HWND control, ControlKind kind, const CPanelHost *host)
     }
     case ControlKind::Edit: {
         std::string text = "\"" + WindowText(control) + "\"";
-        if (const ControlInfoRecord *info = host ? host->NumberInfo(GetDlgCtrlID(control)) : nullptr) {
-            if (host->IsNumberField(control)) {
-                char range[96];
-                std::snprintf(range, sizeof range, "  (number, %g to %g, %d decimals)", info->minimum, info->maximum,
-                              info->decimals);
-                text += range;
-            }
+        if (host && host->IsNumberField(control)) {
+            const ControlInfoRecord &info = *host->NumberInfo(GetDlgCtrlID(control));
+            char range[96];
+            std::snprintf(range, sizeof range, "  (number, %g to %g, %d decimals)", info.minimum, info.maximum,
+                          info.decimals);
+            text += range;
         }
         return text;
     }
