@@ -172,7 +172,7 @@ int CPanelCommand::Edit(CCommandRun &run)
     for (const auto &candidate : scene->Objects())
         if (!object && CPanelHost::RouteOf(*candidate->m_type) != PanelRoute::None) object = candidate.get();
     const bool interactive = EditIsInteractive(options.m_arguments, options.m_shot);
-    if (!interactive && !actions.empty() && (!object || CPanelHost::RouteOf(*object->m_type) == PanelRoute::None))
+    if (!actions.empty() && (!object || CPanelHost::RouteOf(*object->m_type) == PanelRoute::None))
         throw CActionError(object ? "object " + object->m_name + " (type " + object->m_type->m_name + ") has no panel"
                                   : std::string("no object of the scene has a panel"));
     const std::string savePath = options.m_output.empty() ? run.ScenePath() : options.m_output;
