@@ -135,19 +135,24 @@ def segment_counts(views_output):
     return {name: int(n) for name, n in re.findall(r"^  (\w+) \(.*?\): (\d+) segments", views_output, re.M)}
 
 
+def png_rows(data):
+    """The filtered pixel rows of a PNG's bytes: its IDAT chunks joined and decompressed."""
+    joined, at = b"", 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"IDAT":
+            joined += data[at + 8:at + 8 + length]
+        at += 12 + length
+    return zlib.decompress(joined)
+
+
 def png_info(path):
     """(width, height, distinct byte values of the pixel rows) of a PNG, or None."""
     data = Path(path).read_bytes()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         return None
     width, height = struct.unpack(">II", data[16:24])
-    pixels, at = b"", 8
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        if kind == b"IDAT":
-            pixels += data[at + 8:at + 8 + length]
-        at += 12 + length
-    return width, height, len(set(zlib.decompress(pixels)))
+    return width, height, len(set(png_rows(data)))
 
 
 def png_pixels(path):
@@ -157,13 +162,7 @@ def png_pixels(path):
     if depth != 8 or colour not in (2, 6) or interlace:
         raise ValueError(f"{path}: not an 8-bit RGB(A) PNG")
     step = 3 if colour == 2 else 4
-    raw, at = b"", 8
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        if kind == b"IDAT":
-            raw += data[at + 8:at + 8 + length]
-        at += 12 + length
-    raw = zlib.decompress(raw)
+    raw = png_rows(data)
     stride = width * step
     rows, previous = [], bytearray(stride)
     for y in range(height):
