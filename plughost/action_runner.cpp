@@ -348,7 +348,8 @@ void CActionRunner::Perform(const CAction &action, HWND window, const std::strin
         return;
     }
     if (action.m_verb == ActionVerb::Object) {
-        if (window != m_host.Panel()) throw CActionError(action.m_text + ": object acts on the panel, not inside " + where);
+        if (window != m_host.Panel())
+            throw CActionError(action.m_text + ": object acts on the panel, not inside " + where);
         CSceneObject *object = m_scene.FindObject(action.m_target);
         if (!object) throw CActionError(action.m_text + ": the scene has no object " + action.m_target);
         m_host.Show(*object);

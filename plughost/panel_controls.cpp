@@ -84,9 +84,10 @@ std::string value_of(HWND control, ControlKind kind, const CPanelHost *host)
         const LRESULT selected = SendMessageA(list, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
         const LRESULT count = SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
         const std::string shown = combo ? "\"" + WindowText(list) + "\"" : "";
-        if (selected < 0) return (combo && shown != "\"\"" ? shown + ", " : "") + "no entry chosen of " + std::to_string(count);
-        return "\"" + CControls::EntryText(list, combo, static_cast<int>(selected)) + "\" (entry " + std::to_string(selected + 1) +
-               " of " + std::to_string(count) + ")";
+        if (selected < 0)
+            return (combo && shown != "\"\"" ? shown + ", " : "") + "no entry chosen of " + std::to_string(count);
+        return "\"" + CControls::EntryText(list, combo, static_cast<int>(selected)) + "\" (entry " +
+               std::to_string(selected + 1) + " of " + std::to_string(count) + ")";
     }
     default: return "";
     }
@@ -107,7 +108,8 @@ ControlKind CControls::KindOf(HWND control)
         }
     }
     if (lstrcmpiA(name.c_str(), "Edit") == 0) return ControlKind::Edit;
-    if (lstrcmpiA(name.c_str(), "ComboBox") == 0 || lstrcmpiA(name.c_str(), "ComboBoxEx32") == 0) return ControlKind::Combo;
+    if (lstrcmpiA(name.c_str(), "ComboBox") == 0 || lstrcmpiA(name.c_str(), "ComboBoxEx32") == 0)
+        return ControlKind::Combo;
     if (lstrcmpiA(name.c_str(), "ListBox") == 0) return ControlKind::List;
     if (lstrcmpiA(name.c_str(), "Static") == 0) return ControlKind::Label;
     return ControlKind::Other;
@@ -130,7 +132,8 @@ std::string CControls::Plain(const std::string &caption)
 
 bool CControls::IsNumber(const std::string &text)
 {
-    return !text.empty() && text.size() < 7 && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return !text.empty() && text.size() < 7 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 std::string CControls::Name(HWND control)
@@ -214,7 +217,8 @@ void CControls::List(HWND window, const CPanelHost *host, std::ostream &out, con
         char id[16];
         std::snprintf(id, sizeof id, "%-6d", GetDlgCtrlID(child));
         std::string line = indent + id + kind_name(kind);
-        const std::string shownCaption = kind == ControlKind::Edit || kind == ControlKind::Combo || kind == ControlKind::List ? label : caption;
+        const std::string shownCaption =
+            kind == ControlKind::Edit || kind == ControlKind::Combo || kind == ControlKind::List ? label : caption;
         if (!shownCaption.empty()) line += " \"" + shownCaption + "\"";
         const std::string value = value_of(child, kind, host);
         if (!value.empty()) line += ": " + value;
