@@ -215,6 +215,7 @@ TEST_F(VerbatimPanel, TooLongTextIsRefusedWithTheLibraryMessageAndTheEditorStays
     EXPECT_TRUE(openAfterOk);
     ASSERT_EQ(m_driver.seen.size(), 2u);
     EXPECT_EQ(m_driver.seen[1].text, "Geben Sie bitte nicht mehr als 16384 Zeichen ein.");
+    EXPECT_EQ(m_driver.seen[1].caption, "verbatim");  // the library's file name without its extension
     EXPECT_EQ(Object().code, tooLong);
     EXPECT_EQ(Invalidates(), 0u);
 }
