@@ -1,6 +1,8 @@
 // Exchange functions and the maximum-characters validation.
 #include "classlib/ddx.h"
 
+#include <cstring>
+
 #include "classlib/module_state.h"
 #include "classlib/resources.h"
 #include "classlib/winapp.h"
@@ -117,13 +119,10 @@ CString MessageCaption()
     if (app && !app->m_strAppName.IsEmpty()) return app->m_strAppName;
     char path[MAX_PATH] = {};
     ::GetModuleFileNameA(GetModuleState()->m_hCurrentInstanceHandle, path, sizeof path);
-    CString name(path);
-    int slash = -1;
-    for (int at = name.Find("\\"); at >= 0; at = name.Find("\\", at + 1)) slash = at;
-    name = name.Mid(slash + 1);
-    int dot = -1;
-    for (int at = name.Find("."); at >= 0; at = name.Find(".", at + 1)) dot = at;
-    return dot > 0 ? name.Left(dot) : name;
+    const char *slash = std::strrchr(path, '\\');
+    const char *name = slash ? slash + 1 : path;
+    const char *dot = std::strrchr(name, '.');
+    return dot && dot != name ? CString(name, static_cast<int>(dot - name)) : CString(name);
 }
 
 }  // namespace
