@@ -4,10 +4,12 @@
 // word, the panel cache, and the guard that keeps exceptions inside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "test_host.h"
+#include "test_window.h"
 
 namespace {
 
@@ -209,12 +211,6 @@ TEST_F(Framework, TextureNameOfAClassWithoutTextures)
     m_type->fnDestroy(object);
 }
 
-// A window of our own to stand for the host's panel area.
-HWND host_window()
-{
-    return CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPED, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
-}
-
 HWND panel_window(HWND parent)
 {
     return FindWindowExA(parent, nullptr, MAKEINTATOM(32770), nullptr);
@@ -234,12 +230,12 @@ TEST_F(Framework, PanelRequestsBeforeAnyPanelAnswerZeroAndTouchNoObject)
 
 TEST_F(Framework, OnePanelPerLibraryUntilTheHostFreesIt)
 {
-    HWND first = host_window(), second = host_window();
-    void *panel = m_type->fnCreatePanel(first);
+    CHostWindow first, second;
+    void *panel = m_type->fnCreatePanel(first.hwnd());
     ASSERT_NE(panel, nullptr);
-    EXPECT_NE(panel_window(first), nullptr);
-    EXPECT_EQ(m_type->fnCreatePanel(second), panel);
-    EXPECT_EQ(panel_window(second), nullptr);
+    EXPECT_NE(panel_window(first.hwnd()), nullptr);
+    EXPECT_EQ(m_type->fnCreatePanel(second.hwnd()), panel);
+    EXPECT_EQ(panel_window(second.hwnd()), nullptr);
 
     // With a panel, value changes reach the object and through it the host.
     Instance object = Create();
@@ -256,32 +252,27 @@ TEST_F(Framework, OnePanelPerLibraryUntilTheHostFreesIt)
     EXPECT_EQ(m_type->fnGetControlInfo(object, 8, &info), 0);
 
     EXPECT_EQ(m_type->fnFreePanel(panel), 0);
-    EXPECT_EQ(panel_window(first), nullptr);
+    EXPECT_EQ(panel_window(first.hwnd()), nullptr);
     EXPECT_EQ(m_type->fnValueChanged(object, 9, 23), 0);
-    void *again = m_type->fnCreatePanel(second);
+    void *again = m_type->fnCreatePanel(second.hwnd());
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(panel_window(second), nullptr);
+    EXPECT_NE(panel_window(second.hwnd()), nullptr);
     EXPECT_EQ(m_type->fnFreePanel(again), 0);
     m_type->fnDestroy(object);
-    DestroyWindow(first);
-    DestroyWindow(second);
 }
 
-// What reached the host's window and the panel's first edit.
+// How many of the mouse message the stand-in host window received.
+int host_received(UINT message)
+{
+    return static_cast<int>(std::count_if(CHostWindow::mouse.begin(), CHostWindow::mouse.end(),
+                                          [message](const CHostWindow::Message &m) { return m.message == message; }));
+}
+
+// What reached the panel's first edit.
 struct CPanelTraffic {
-    int mouseMoves = 0, buttonDowns = 0, buttonUps = 0;
-    LPARAM lastPoint = 0;
     int editKillFocusCommands = 0;
     WNDPROC editProc = nullptr;
 } g_traffic;
-
-LRESULT CALLBACK host_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_MOUSEMOVE) ++g_traffic.mouseMoves, g_traffic.lastPoint = lParam;
-    if (message == WM_LBUTTONDOWN) ++g_traffic.buttonDowns;
-    if (message == WM_LBUTTONUP) ++g_traffic.buttonUps;
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 LRESULT CALLBACK edit_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -291,27 +282,22 @@ LRESULT CALLBACK edit_proc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 TEST_F(Framework, PanelPassesMouseMessagesToTheHostAndRepeatsLostFocus)
 {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = host_proc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "FrameworkTestHost";
-    RegisterClassA(&windowClass);
-    HWND host = CreateWindowExA(0, "FrameworkTestHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 300,
-                                nullptr, nullptr, windowClass.hInstance, nullptr);
-    void *panel = m_type->fnCreatePanel(host);
-    HWND window = panel_window(host);
+    CHostWindow host;
+    void *panel = m_type->fnCreatePanel(host.hwnd());
+    HWND window = panel_window(host.hwnd());
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOW);
     g_traffic = CPanelTraffic();
+    CHostWindow::mouse.clear();
 
     // A mouse move reaches the host once, at the panel's own coordinates.
     SendMessageA(window, WM_MOUSEMOVE, MK_SHIFT, MAKELPARAM(5, 7));
-    EXPECT_EQ(g_traffic.mouseMoves, 1);
-    EXPECT_EQ(g_traffic.lastPoint, MAKELPARAM(5, 7));
+    ASSERT_EQ(host_received(WM_MOUSEMOVE), 1);
+    EXPECT_EQ(CHostWindow::mouse.back().lParam, MAKELPARAM(5, 7));
     SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 8));
     SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(6, 8));
-    EXPECT_EQ(g_traffic.buttonDowns, 1);
-    EXPECT_EQ(g_traffic.buttonUps, 1);
+    EXPECT_EQ(host_received(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(host_received(WM_LBUTTONUP), 1);
 
     // Moving the focus from the first edit to the second: the edit's own
     // lost-focus notice comes back to it once from the panel.
@@ -325,7 +311,6 @@ TEST_F(Framework, PanelPassesMouseMessagesToTheHostAndRepeatsLostFocus)
 
     SetWindowLongPtrA(first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_traffic.editProc));
     EXPECT_EQ(m_type->fnFreePanel(panel), 0);
-    DestroyWindow(host);
 }
 
 }  // namespace
