@@ -62,22 +62,17 @@ const char *const PLUGHOST_USAGE =
 
 namespace {
 
-int picture_size(const std::string &text)
+// A whole number from low to high; what names it in the message.
+int bounded(const std::string &text, long low, long high, const std::string &what)
 {
     char *end = nullptr;
     const long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || n < 16 || n > 8192) throw CUsageError("a picture size must be 16 to 8192, not " + text);
+    if (text.empty() || *end || n < low || n > high)
+        throw CUsageError(what + " must be " + std::to_string(low) + " to " + std::to_string(high) + ", not " + text);
     return static_cast<int>(n);
 }
 
-int object_count(const std::string &text)
-{
-    char *end = nullptr;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || n < 1 || n > MAX_COUNT)
-        throw CUsageError("--count must be 1 to " + std::to_string(MAX_COUNT) + ", not " + text);
-    return static_cast<int>(n);
-}
+int picture_size(const std::string &text) { return bounded(text, 16, 8192, "a picture size"); }
 
 uint64_t whole_number(const std::string &option, const std::string &text)
 {
@@ -124,7 +119,7 @@ const COptionSpec kOptions[] = {
     {"--raw-value", true, [](COptions &o, const std::string &v) { o.m_values.push_back(value_setting(v, true)); }},
     {"--width", true, [](COptions &o, const std::string &v) { o.m_width = picture_size(v); }},
     {"--height", true, [](COptions &o, const std::string &v) { o.m_height = picture_size(v); }},
-    {"--count", true, [](COptions &o, const std::string &v) { o.m_count = object_count(v); }},
+    {"--count", true, [](COptions &o, const std::string &v) { o.m_count = bounded(v, 1, MAX_COUNT, "--count"); }},
     {"--seed", true, [](COptions &o, const std::string &v) { o.m_seed = whole_number("--seed", v); }},
     {"--from", true, [](COptions &o, const std::string &v) { o.m_from = static_cast<size_t>(whole_number("--from", v)); }},
     {"--shot", true, [](COptions &o, const std::string &v) { o.m_shot = v; }},
