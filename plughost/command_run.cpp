@@ -44,13 +44,14 @@ void CCommandRun::ApplyValues(CScene &scene)
     for (const CValueSetting &setting : m_options.m_values) {
         if (!setting.m_object.empty() && !scene.FindObject(setting.m_object))
             throw CHostError("--value: the scene has no object " + setting.m_object);
-        for (const auto &object : scene.Objects())
-            if (setting.m_object.empty() || object->m_name == setting.m_object)
-                if (setting.m_raw)
-                    scene.ChangeValue(*object, setting.m_id, setting.m_value);
-                else
-                    scene.SetNumber(*object, setting.m_id, setting.m_value,
-                                    "--value " + object->m_name + ":" + std::to_string(setting.m_id));
+        for (const auto &object : scene.Objects()) {
+            if (!setting.m_object.empty() && object->m_name != setting.m_object) continue;
+            if (setting.m_raw)
+                scene.ChangeValue(*object, setting.m_id, setting.m_value);
+            else
+                scene.SetNumber(*object, setting.m_id, setting.m_value,
+                                "--value " + object->m_name + ":" + std::to_string(setting.m_id));
+        }
     }
 }
 
