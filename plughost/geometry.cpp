@@ -79,8 +79,8 @@ void take_segment(HostId objectID, const double *segment)
     }
     if (++request->m_calls > MAX_WIREFRAME_SEGMENTS) {
         const CSceneObject &object = *request->m_geometry->m_object;
-        throw CHostError("object " + object.m_name + " (type " + object.m_type->m_name + ") drew more than " +
-                         std::to_string(MAX_WIREFRAME_SEGMENTS) + " segments, the most plughost takes of one wireframe");
+        throw CHostError(object.Describe() + " drew more than " + std::to_string(MAX_WIREFRAME_SEGMENTS) +
+                         " segments, the most plughost takes of one wireframe");
     }
     if (!segment || !finite(segment, 6)) {
         ++request->m_geometry->m_skipped;

@@ -72,11 +72,6 @@ int32_t __stdcall stream_read(HostId id, void *buffer, int32_t count)
     });
 }
 
-std::string describe(const CSceneObject &object)
-{
-    return "object " + object.m_name + " (type " + object.m_type->m_name + ")";
-}
-
 // fnSave's streamIO: appends the bytes, no more than one object may keep.
 void __stdcall stream_write(HostId id, void *buffer, int32_t count)
 {
@@ -84,7 +79,7 @@ void __stdcall stream_write(HostId id, void *buffer, int32_t count)
         CStream *stream = stream_for(id, buffer, count);
         if (!stream) return;
         if (static_cast<size_t>(count) > MAX_STORED_DATA - stream->m_sink->size())
-            throw CHostError(describe(*stream->m_object) + " saved more than " + std::to_string(MAX_STORED_DATA) +
+            throw CHostError(stream->m_object->Describe() + " saved more than " + std::to_string(MAX_STORED_DATA) +
                              " bytes, the most plughost keeps for one object");
         const uint8_t *bytes = static_cast<const uint8_t *>(buffer);
         stream->m_sink->insert(stream->m_sink->end(), bytes, bytes + count);
@@ -99,6 +94,11 @@ std::string escape_percent(const std::string &text)
 }
 
 }  // namespace
+
+std::string CSceneObject::Describe() const
+{
+    return "object " + m_name + " (type " + m_type->m_name + ")";
+}
 
 CScene::CScene(const CPluginSet &plugins) : m_plugins(plugins) {}
 
@@ -153,7 +153,7 @@ CSceneObject &CScene::AddObject(const CObjectType &type, const CSceneObject &pro
         instance = type.Create();
     }
     if (!instance || m_byInstance.count(instance)) {
-        const std::string what = describe(added);
+        const std::string what = added.Describe();
         m_byHandle.erase(added.m_handle);
         m_names.erase(added.m_name);
         m_objects.pop_back();
@@ -175,7 +175,7 @@ void CScene::InitObject(CSceneObject &object)
 void CScene::LoadObject(CSceneObject &object, const std::vector<uint8_t> &data)
 {
     const LoadFn load = object.m_type->m_block->fnLoad;
-    if (!load) throw CHostError(describe(object) + " has stored data, but its type has no fnLoad");
+    if (!load) throw CHostError(object.Describe() + " has stored data, but its type has no fnLoad");
     object.m_loaded = true;
     object.m_stored = data;
     CStream stream{&object, &data, nullptr, 0, false};
@@ -186,11 +186,11 @@ void CScene::LoadObject(CSceneObject &object, const std::vector<uint8_t> &data)
     }
     CCallbackGuard::Check();
     if (stream.m_overrun)
-        g_log.Warn(describe(object) + " read past the end of its stored data (" + std::to_string(data.size()) +
-                    " bytes); it was given zeros");
+        g_log.Warn(object.Describe() + " read past the end of its stored data (" + std::to_string(data.size()) +
+                   " bytes); it was given zeros");
     else if (stream.m_position < data.size())
-        g_log.Warn(describe(object) + " read only " + std::to_string(stream.m_position) + " of its " +
-                    std::to_string(data.size()) + " bytes of stored data");
+        g_log.Warn(object.Describe() + " read only " + std::to_string(stream.m_position) + " of its " +
+                   std::to_string(data.size()) + " bytes of stored data");
 }
 
 void CScene::SetDeclare(CSceneObject &object, bool declare)
@@ -215,7 +215,8 @@ void CScene::ClearPrinted()
 int32_t CScene::ChangeValue(CSceneObject &object, int32_t id, double value)
 {
     const ValueChangedFn changed = object.m_type->m_block->fnValueChanged;
-    if (!changed) throw CHostError(describe(object) + ": its type has no fnValueChanged, so control values cannot be set");
+    if (!changed)
+        throw CHostError(object.Describe() + ": its type has no fnValueChanged, so control values cannot be set");
     Notify(object, NOTIFY_CURRENT);
     int32_t result;
     {
@@ -255,7 +256,7 @@ int32_t CScene::SetNumber(CSceneObject &object, int32_t id, double value, const 
             result = info(object.m_instance, id, &field);
         }
         if (result != 1)
-            throw CHostError(what + ": " + describe(object) + " has no number field " + std::to_string(id) +
+            throw CHostError(what + ": " + object.Describe() + " has no number field " + std::to_string(id) +
                              "; its controls:" + controls_text(controls));
         const double kept = CNumberRule::Kept(field, value);
         if (CNumberRule::Moved(value, kept)) {
@@ -290,7 +291,7 @@ std::vector<uint8_t> CScene::SaveObject(const CSceneObject &object)
         CPluginCall call("fnGetStreamSize", &object.m_name, object.m_type);
         announced = block.fnGetStreamSize(object.m_instance);
         if (announced < 0 || static_cast<size_t>(announced) > MAX_STORED_DATA)
-            throw CHostError(describe(object) + ": fnGetStreamSize gave " + std::to_string(announced) +
+            throw CHostError(object.Describe() + ": fnGetStreamSize gave " + std::to_string(announced) +
                              " bytes" + (announced < 0 ? "" : ", more than plughost keeps for one object (" +
                                                                    std::to_string(MAX_STORED_DATA) + ")") +
                              "; the scene was not saved");
@@ -306,7 +307,7 @@ std::vector<uint8_t> CScene::SaveObject(const CSceneObject &object)
     if (announced < 0)
         g_log.Warn("type " + object.m_type->m_name + " has no fnGetStreamSize: its stored data was not checked");
     else if (data.size() != static_cast<size_t>(announced))
-        throw CHostError(describe(object) + ": fnGetStreamSize announced " + std::to_string(announced) +
+        throw CHostError(object.Describe() + ": fnGetStreamSize announced " + std::to_string(announced) +
                          " bytes but fnSave wrote " + std::to_string(data.size()) + "; the scene was not saved");
     return data;
 }

@@ -42,6 +42,8 @@ struct CSceneObject {
     uint32_t m_state = 0;                // as fnChangeState last returned it
     bool m_loaded = false;               // made from stored data (fnLoad), which m_stored holds
     std::vector<uint8_t> m_stored;
+
+    std::string Describe() const;  // "object Box1 (type Box)", for messages
 };
 
 // An optional fixed camera; without one the export frames the scene's extent.

@@ -171,14 +171,13 @@ std::vector<uint8_t> saved_data(CScene &scene, const CSceneObject &object)
     }
     if (CBoxReport::ScriptErrors() == errors) return data;
     if (!object.m_loaded) {
-        g_log.Warn("object " + object.m_name + " (type " + object.m_type->m_name + "): a script error during " +
-                   CBoxReport::LastErrorDuring() + "; its stored data is what the save wrote, and it is new, so "
+        g_log.Warn(object.Describe() + ": a script error during " + CBoxReport::LastErrorDuring() +
+                   "; its stored data is what the save wrote, and it is new, so "
                    "there is no older data to keep");
         return data;
     }
-    g_log.Warn("object " + object.m_name + " (type " + object.m_type->m_name + "): a script error during " +
-               CBoxReport::LastErrorDuring() + "; it keeps the stored data it was loaded with (" +
-               std::to_string(object.m_stored.size()) + " bytes)");
+    g_log.Warn(object.Describe() + ": a script error during " + CBoxReport::LastErrorDuring() +
+               "; it keeps the stored data it was loaded with (" + std::to_string(object.m_stored.size()) + " bytes)");
     return object.m_stored;
 }
 
