@@ -194,7 +194,7 @@ TEST_F(AnnexPanel, CancelledSettingsKeepUseMorayBrowse)
     Attach(UNIT_BOX);
     bool shownChecked = false;
     Settings([&](HWND dialog) {
-        shownChecked = SendMessageA(GetDlgItem(dialog, USE_MORAY_BROWSE), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        shownChecked = CDialogDriver::Checked(dialog, USE_MORAY_BROWSE);
         CDialogDriver::Click(dialog, USE_MORAY_BROWSE);
         CDialogDriver::Click(dialog, IDCANCEL);
     });

@@ -71,6 +71,11 @@ void CDialogDriver::Type(HWND dialog, int id, const char *text)
     SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
 }
 
+bool CDialogDriver::Checked(HWND dialog, int id)
+{
+    return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
 std::string CDialogDriver::Text(HWND window)
 {
     char buffer[20000] = {};

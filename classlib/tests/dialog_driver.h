@@ -32,6 +32,7 @@ public:
     static void Click(HWND dialog, int id);                 // presses the button like the user
     static void Type(HWND dialog, int id, const char *text);  // replaces the edit's text
     static std::string Text(HWND window);
+    static bool Checked(HWND dialog, int id);               // the button shows a check
 
 private:
     struct Step {

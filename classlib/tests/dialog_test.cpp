@@ -29,11 +29,6 @@ protected:
     CDialogDriver driver;
 };
 
-bool Checked(HWND dialog, int id)
-{
-    return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
 }  // namespace
 
 TEST_F(DialogTest, ModelessPanelIsAnInvisibleChildWithItsFieldsShown)
@@ -44,11 +39,11 @@ TEST_F(DialogTest, ModelessPanelIsAnInvisibleChildWithItsFieldsShown)
     EXPECT_TRUE(GetWindowLongA(panel.m_hWnd, GWL_STYLE) & WS_CHILD);
     EXPECT_FALSE(IsWindowVisible(panel.m_hWnd));
     EXPECT_EQ(CDialogDriver::Text(panel.GetDlgItem(IDC_TEXT)), "start");
-    EXPECT_TRUE(Checked(panel, IDC_CHECK));
-    EXPECT_TRUE(Checked(panel, IDC_SOLO_A));
-    EXPECT_FALSE(Checked(panel, IDC_SOLO_B));
-    EXPECT_FALSE(Checked(panel, IDC_TRIO_0));
-    EXPECT_TRUE(Checked(panel, IDC_TRIO_2));
+    EXPECT_TRUE(CDialogDriver::Checked(panel, IDC_CHECK));
+    EXPECT_TRUE(CDialogDriver::Checked(panel, IDC_SOLO_A));
+    EXPECT_FALSE(CDialogDriver::Checked(panel, IDC_SOLO_B));
+    EXPECT_FALSE(CDialogDriver::Checked(panel, IDC_TRIO_0));
+    EXPECT_TRUE(CDialogDriver::Checked(panel, IDC_TRIO_2));
     EXPECT_EQ(panel.m_edit.m_hWnd, panel.GetDlgItem(IDC_TEXT));  // bound control
     EXPECT_EQ(panel.m_edit.GetLimitText(), 10);                    // limited when loaded
 }
@@ -82,8 +77,9 @@ TEST_F(DialogTest, SavingReadsEveryKindOfControl)
     panel.m_soloA = -1;
     panel.m_trio = -1;
     panel.UpdateData(FALSE);
-    EXPECT_FALSE(Checked(panel, IDC_SOLO_A));
-    EXPECT_FALSE(Checked(panel, IDC_TRIO_0) || Checked(panel, IDC_TRIO_1) || Checked(panel, IDC_TRIO_2));
+    EXPECT_FALSE(CDialogDriver::Checked(panel, IDC_SOLO_A));
+    EXPECT_FALSE(CDialogDriver::Checked(panel, IDC_TRIO_0) || CDialogDriver::Checked(panel, IDC_TRIO_1) ||
+                 CDialogDriver::Checked(panel, IDC_TRIO_2));
 }
 
 TEST_F(DialogTest, TypedTextStopsAtTheLimitButSetTextDoesNot)

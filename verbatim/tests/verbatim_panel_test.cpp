@@ -54,16 +54,11 @@ std::string PaneText(HWND editor, int pane)
     return text;
 }
 
-bool Checked(HWND dialog, int id)
-{
-    return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
 std::vector<int> CheckedLocations(HWND panel)
 {
     std::vector<int> checked;
     for (int id : LOCATIONS)
-        if (Checked(panel, id)) checked.push_back(id);
+        if (CDialogDriver::Checked(panel, id)) checked.push_back(id);
     return checked;
 }
 
@@ -80,7 +75,7 @@ TEST_F(VerbatimPanel, FreshPanelIsAHiddenChildShowingExportAndAnywhere)
 {
     EXPECT_EQ(GetParent(m_window), m_host.hwnd());
     EXPECT_FALSE(GetWindowLongA(m_window, GWL_STYLE) & WS_VISIBLE);
-    EXPECT_TRUE(Checked(m_window, EXPORT));
+    EXPECT_TRUE(CDialogDriver::Checked(m_window, EXPORT));
     EXPECT_EQ(CheckedLocations(m_window), std::vector<int>{ANYWHERE});
     EXPECT_EQ(CDialogDriver::Text(GetDlgItem(m_window, EDIT_BUTTON)), "Verbatim");
     EXPECT_EQ(CDialogDriver::Text(GetDlgItem(m_window, BEFORE_REFERENCES)), "Before References");
@@ -96,7 +91,7 @@ TEST_F(VerbatimPanel, AttachedObjectShowsItsLocationAndExportFlag)
     for (const auto &c : cases) {
         Attach(stored(c.exportFlag, c.location, ""));
         EXPECT_EQ(CheckedLocations(m_window), c.checked) << c.location;
-        EXPECT_EQ(Checked(m_window, EXPORT), c.exportFlag == 1) << c.location;
+        EXPECT_EQ(CDialogDriver::Checked(m_window, EXPORT), c.exportFlag == 1) << c.location;
     }
     EXPECT_EQ(Invalidates(), 0u);
 }
