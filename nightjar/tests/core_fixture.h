@@ -1,11 +1,14 @@
 // Shared by the core's module tests: a fresh script state for every test,
-// started as the plug-in starts it, snippets run as chunks, and the message
-// boxes a test caused.
+// started as the plug-in starts it, snippets run as chunks, the message
+// boxes a test caused, and a scripts folder of a test's own.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,4 +104,40 @@ protected:
     }
 
     CMessageBoxCapture m_boxes;
+};
+
+// A Plugins folder of its own in the temporary directory, removed afterwards.
+class ScriptFolder : public CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        char path[MAX_PATH];
+        GetTempPathA(sizeof path, path);
+        m_folder = std::string(path) + "nj_core_" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(m_folder.c_str(), nullptr);
+    }
+    void TearDown() override
+    {
+        for (const std::string &name : List()) DeleteFileA((m_folder + "\\" + name).c_str());
+        RemoveDirectoryA(m_folder.c_str());
+        CoreTest::TearDown();
+    }
+    void Write(const std::string &name, const std::string &bytes)
+    {
+        std::ofstream(m_folder + "\\" + name, std::ios::binary) << bytes;
+    }
+    std::set<std::string> List()
+    {
+        std::set<std::string> names;
+        WIN32_FIND_DATAA entry;
+        HANDLE listing = FindFirstFileA((m_folder + "\\*").c_str(), &entry);
+        if (listing == INVALID_HANDLE_VALUE) return names;
+        do
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.insert(entry.cFileName);
+        while (FindNextFileA(listing, &entry));
+        FindClose(listing);
+        return names;
+    }
+    std::string m_folder;
 };

@@ -4,9 +4,7 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <fstream>
 #include <iterator>
-#include <set>
 #include <stdexcept>
 
 #include "core_fixture.h"
@@ -49,42 +47,6 @@ std::string Gzip(const std::string &text)
     DeleteFileA(file.c_str());
     return bytes;
 }
-
-// A Plugins folder of its own in the temporary directory, removed afterwards.
-class ScriptFolder : public CoreTest {
-protected:
-    void SetUp() override
-    {
-        CoreTest::SetUp();
-        char path[MAX_PATH];
-        GetTempPathA(sizeof path, path);
-        m_folder = std::string(path) + "nj_core_" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(m_folder.c_str(), nullptr);
-    }
-    void TearDown() override
-    {
-        for (const std::string &name : List()) DeleteFileA((m_folder + "\\" + name).c_str());
-        RemoveDirectoryA(m_folder.c_str());
-        CoreTest::TearDown();
-    }
-    void Write(const std::string &name, const std::string &bytes)
-    {
-        std::ofstream(m_folder + "\\" + name, std::ios::binary) << bytes;
-    }
-    std::set<std::string> List()
-    {
-        std::set<std::string> names;
-        WIN32_FIND_DATAA entry;
-        HANDLE listing = FindFirstFileA((m_folder + "\\*").c_str(), &entry);
-        if (listing == INVALID_HANDLE_VALUE) return names;
-        do
-            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.insert(entry.cFileName);
-        while (FindNextFileA(listing, &entry));
-        FindClose(listing);
-        return names;
-    }
-    std::string m_folder;
-};
 
 bool EndsWith(const std::string &text, const std::string &end)
 {

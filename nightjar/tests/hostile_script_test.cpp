@@ -127,24 +127,16 @@ TEST_F(HostileScript, RecursionEndsWithinAQuarterOfAThreadsStack)
 
 // A script file, plain or compressed, that holds a precompiled chunk is
 // refused by name, like any file that does not compile; so is dofile of one.
-TEST_F(HostileScript, PrecompiledFilesAreRefused)
+class HostileScriptFile : public ScriptFolder {};
+
+TEST_F(HostileScriptFile, PrecompiledFilesAreRefused)
 {
-    char path[MAX_PATH];
-    GetTempPathA(sizeof path, path);
-    const std::string folder = std::string(path) + "nj_hostile_" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    for (const char *name : {"binary.lua", "binary.tamp"}) {
-        const std::string file = folder + "\\" + name;
-        FILE *out = std::fopen(file.c_str(), "wb");
-        ASSERT_TRUE(out);
-        std::fputs("\x1bLua\x51", out);  // a .tamp without a gzip header is read as it is
-        std::fclose(out);
-    }
-    SCR_run_scripts(folder);
-    EXPECT_EQ(Eval("return dofile([[" + folder + "\\binary.lua]])"), "nil");
-    std::vector<std::string> boxes = Boxes();
-    for (const char *name : {"binary.lua", "binary.tamp"}) DeleteFileA((folder + "\\" + name).c_str());
-    RemoveDirectoryA(folder.c_str());
+    // A .tamp without a gzip header is read as it is.
+    for (const char *name : {"binary.lua", "binary.tamp"}) Write(name, "\x1bLua\x51");
+    ASSERT_EQ(List(), (std::set<std::string>{"binary.lua", "binary.tamp"}));
+    SCR_run_scripts(m_folder);
+    EXPECT_EQ(Eval("return dofile([[" + m_folder + "\\binary.lua]])"), "nil");
+    const std::vector<std::string> boxes = Boxes();
     const char *expected[] = {"binary.lua", "binary.tamp", "binary.lua"};
     ASSERT_EQ(boxes.size(), 3u);
     for (size_t i = 0; i < 3; i++)
