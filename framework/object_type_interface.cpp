@@ -272,7 +272,7 @@ CPluginObject *CObjectTypeInterface::CreateObject(void *hostArg)
         return nullptr;
     }
     m_instances.Add(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)));
-    object->SetSceneBlock(m_pScene ? static_cast<SceneServicesBlock *>(m_pScene->GetBlock()) : nullptr);
+    object->SetSceneBlock(m_pScene ? m_pScene->GetSceneBlock() : nullptr);
     return object;
 }
 

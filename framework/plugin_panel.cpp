@@ -23,7 +23,7 @@ void CPluginPanel::SetObject(CPluginObject *object)
 void CPluginPanel::SetSceneInterface(CSceneInterface *scene)
 {
     m_pScene = scene;
-    m_pSceneBlock = scene ? static_cast<SceneServicesBlock *>(scene->GetBlock()) : nullptr;
+    m_pSceneBlock = scene ? scene->GetSceneBlock() : nullptr;
 }
 
 int CPluginPanel::OnValueChanged(CPluginObject *object, int32_t id, double value)

@@ -31,7 +31,7 @@ public:
     virtual void OnHook688Second(int32_t a);                       // nothing
     virtual int OnHook696(int32_t a);                              // 0 (scene revision 210 and later)
 
-    SceneServicesBlock *GetSceneBlock() { return static_cast<SceneServicesBlock *>(m_pBlock); }
+    SceneServicesBlock *GetSceneBlock() { return static_cast<SceneServicesBlock *>(GetBlock()); }  // GetBlock, typed
 
     CObjectTypeInterface *m_pObjectType = nullptr;  // the plug-in's object type
 };
