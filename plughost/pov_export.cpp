@@ -27,7 +27,6 @@ constexpr double CAMERA_ANGLE = 40;       // horizontal field of view, degrees
 // (one object, one phase, the host's parts between them) is held until it is
 // complete; what the plug-ins sent during it is counted against the limit.
 struct CExport {
-    CExportSink *m_sink;
     size_t m_limit;
     std::string m_text;  // the piece
     size_t m_sent;       // the plug-ins' part of it
@@ -88,7 +87,7 @@ public:
 
     void Run()
     {
-        CExport target{&m_sink, m_options.m_objectText, std::string(), 0};
+        CExport target{m_options.m_objectText, std::string(), 0};
         CCurrent<CExport> current(target);
         m_out = &target;
         m_scene.ClearPrinted();
