@@ -193,23 +193,23 @@ void CScene::LoadObject(CSceneObject &object, const std::vector<uint8_t> &data)
                    std::to_string(data.size()) + " bytes of stored data");
 }
 
-void CScene::SetDeclare(CSceneObject &object, bool declare)
+void CScene::ChangeState(CSceneObject &object, uint32_t bit, bool on)
 {
-    object.m_declare = declare;
     const ChangeStateFn change = object.m_type->m_block->fnChangeState;
     if (!change) return;
     CPluginCall call("fnChangeState", &object.m_name, object.m_type);
-    object.m_state = change(object.m_instance, ~static_cast<uint32_t>(STATE_DECLARE), declare ? STATE_DECLARE : 0);
+    object.m_state = change(object.m_instance, ~bit, on ? bit : 0);
+}
+
+void CScene::SetDeclare(CSceneObject &object, bool declare)
+{
+    object.m_declare = declare;
+    ChangeState(object, STATE_DECLARE, declare);
 }
 
 void CScene::ClearPrinted()
 {
-    for (const auto &object : m_objects) {
-        const ChangeStateFn change = object->m_type->m_block->fnChangeState;
-        if (!change) continue;
-        CPluginCall call("fnChangeState", &object->m_name, object->m_type);
-        object->m_state = change(object->m_instance, ~static_cast<uint32_t>(STATE_PRINTED), 0);
-    }
+    for (const auto &object : m_objects) ChangeState(*object, STATE_PRINTED, false);
 }
 
 int32_t CScene::ChangeValue(CSceneObject &object, int32_t id, double value)

@@ -112,6 +112,7 @@ public:
 private:
     std::string NewName(const CObjectType &type);
     void Notify(const CSceneObject &object, int32_t event);  // fnNotify, when the type has it
+    void ChangeState(CSceneObject &object, uint32_t bit, bool on);  // fnChangeState, when the type has it
     void ForgetName(const std::string &name);
 
     const CPluginSet &m_plugins;
