@@ -280,14 +280,6 @@ protected:
         throw std::logic_error("not placed");
     }
 
-    // Makes the instance's script object the global name.
-    static void Bind(const char *name, Instance o)
-    {
-        LUA_Block block;
-        CLS_push(Rec(o)->objectRef);
-        lua_setglobal(LUA_state, name);
-    }
-
     // The record the script object's handle property names.
     static void *HandleOf(Instance o)
     {

@@ -82,6 +82,14 @@ protected:
         return OBJ_publish();
     }
 
+    // Makes the instance's script object the global name.
+    static void Bind(const char *name, Instance o)
+    {
+        LUA_Block block;
+        CLS_push(static_cast<InstanceRecord *>(o)->objectRef);
+        lua_setglobal(LUA_state, name);
+    }
+
     // The boxes shown since the last call, as "caption: text".
     std::vector<std::string> Boxes()
     {

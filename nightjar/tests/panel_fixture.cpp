@@ -214,13 +214,6 @@ int PanelTest::Selection(int id) const
     return static_cast<int>(SendDlgItemMessageA(m_panel, id, CB_GETCURSEL, 0, 0));
 }
 
-void PanelTest::Bind(const char *name, Instance o)
-{
-    LUA_Block block;
-    CLS_push(static_cast<InstanceRecord *>(o)->objectRef);
-    lua_setglobal(LUA_state, name);
-}
-
 // ---------------------------------------------------------------------------
 
 PickerDriver::PickerDriver(std::vector<PickerStep> steps) : m_steps(std::move(steps))

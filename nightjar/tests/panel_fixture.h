@@ -97,8 +97,6 @@ protected:
     std::vector<std::string> Entries(int id) const;
     int Selection(int id) const;
 
-    // Makes the script object the global name.
-    static void Bind(const char *name, Instance o);
     // The valueChanged calls since the last look, as the probe notes them in its global calls.
     static std::string Calls()
     {
