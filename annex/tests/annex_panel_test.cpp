@@ -4,7 +4,6 @@
 // object's stored data and from what the host was told.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -56,15 +55,6 @@ std::vector<uint8_t> Data(const Stored &s)
 }
 
 const Stored UNIT_BOX = {"scene.inc", {0, 0, 0, 1, 1, 1}, 0, 0};
-
-std::string TempFile(const char *name)
-{
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    const std::string path = std::string(folder) + name;
-    if (std::FILE *file = std::fopen(path.c_str(), "w")) std::fclose(file);
-    return path;
-}
 
 class AnnexPanel : public CPanelFixture {
 protected:

@@ -1,8 +1,6 @@
 // The open-file dialog, run modally and answered through its own controls.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "classlib/cfiledialog.h"
 #include "dialog_driver.h"
 #include "test_window.h"
@@ -11,16 +9,6 @@ namespace {
 
 constexpr int FILE_NAME_BOX = 0x47C;  // the dialog's file-name combo box
 constexpr int FILE_TYPE_BOX = 0x470;  // its file-type list
-
-std::string TempFile(const char *name)
-{
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    std::string path = std::string(folder) + name;
-    std::FILE *file = std::fopen(path.c_str(), "w");
-    if (file) std::fclose(file);
-    return path;
-}
 
 const char FILTER[] = "POV-Ray Includes (*.inc)|*.inc|All Files (*.*)|*.*||";
 

@@ -1,5 +1,7 @@
 #include "test_window.h"
 
+#include <cstdio>
+
 #include "classlib/module_state.h"
 
 std::vector<CHostWindow::Message> CHostWindow::mouse;
@@ -38,6 +40,15 @@ void UseProgramResources()
     CModuleState *state = GetModuleState();
     state->m_hCurrentInstanceHandle = GetModuleHandleA(nullptr);
     state->m_hCurrentResourceHandle = GetModuleHandleA(nullptr);
+}
+
+std::string TempFile(const char *name)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + name;
+    if (std::FILE *file = std::fopen(path.c_str(), "w")) std::fclose(file);
+    return path;
 }
 
 void PumpMessages()

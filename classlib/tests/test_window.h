@@ -1,9 +1,10 @@
-// A top-level window standing in for the host's window, and the module's
-// resources made this program's own.
+// A top-level window standing in for the host's window, the module's
+// resources made this program's own, and empty scratch files to pick.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 // Plain top-level window that records the mouse messages it receives.
@@ -27,3 +28,4 @@ private:
 
 void UseProgramResources();  // resources and module handle of the test program
 void PumpMessages();         // handles what is queued on this thread
+std::string TempFile(const char *name);  // an empty file of that name in the temporary folder; its path
