@@ -105,9 +105,6 @@ void __stdcall add_vertex_edge(HostId objectID, const double *segment)
     CCallbackGuard::Serve(SVC_ADD_VERTEX_EDGE, [&] { take_segment(objectID, segment); });
 }
 
-// The mesh builder's operations: each body runs guarded by the __stdcall
-// function of the same name without _body, which the plug-in calls.
-
 // The builder's operations accept only their own request's context.
 CMesh *mesh_for(int32_t context)
 {
@@ -125,99 +122,82 @@ int32_t reject(CMesh *mesh)
 
 bool count_usable(int32_t count) { return count >= 0 && count <= MAX_MESH_ITEMS; }
 
-int32_t mesh_set_sizes_body(int32_t context, int32_t vertices, int32_t edges, int32_t normals, int32_t fourth)
-{
-    CMesh *mesh = mesh_for(context);
-    if (!mesh || !count_usable(vertices) || !count_usable(edges) || !count_usable(normals)) return reject(mesh);
-    const int32_t sizes[4] = {vertices, edges, normals, fourth};
-    std::memcpy(mesh->m_sizes, sizes, sizeof sizes);
-    return 0;
-}
-
+// The mesh builder's operations, which the plug-in calls.
 int32_t __stdcall mesh_set_sizes(int32_t context, int32_t vertices, int32_t edges, int32_t normals, int32_t fourth)
 {
-    return CCallbackGuard::Serve(SVC_MESH_SET_SIZES, 1,
-                               [&] { return mesh_set_sizes_body(context, vertices, edges, normals, fourth); });
+    return CCallbackGuard::Serve(SVC_MESH_SET_SIZES, 1, [&]() -> int32_t {
+        CMesh *mesh = mesh_for(context);
+        if (!mesh || !count_usable(vertices) || !count_usable(edges) || !count_usable(normals)) return reject(mesh);
+        const int32_t sizes[4] = {vertices, edges, normals, fourth};
+        std::memcpy(mesh->m_sizes, sizes, sizeof sizes);
+        return 0;
+    });
 }
 
-int32_t mesh_begin_faces_body(int32_t context, int32_t, int32_t faces)
+int32_t __stdcall mesh_begin_faces(int32_t context, int32_t, int32_t faces)
 {
-    CMesh *mesh = mesh_for(context);
-    if (!mesh) return 1;
-    mesh->m_faceCount = faces;
-    return 0;
-}
-
-int32_t __stdcall mesh_begin_faces(int32_t context, int32_t first, int32_t faces)
-{
-    return CCallbackGuard::Serve(SVC_MESH_BEGIN_FACES, 1, [&] { return mesh_begin_faces_body(context, first, faces); });
-}
-
-int32_t mesh_set_vertices_body(int32_t context, int32_t count, const double *xyz)
-{
-    CMesh *mesh = mesh_for(context);
-    if (!mesh || !count_usable(count) || (count && !xyz)) return reject(mesh);
-    mesh->m_vertices.clear();
-    for (int32_t i = 0; i < count; ++i) {
-        const CVec3 vertex = CCurrent<CRequest>::Get()->m_matrix.Apply({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]});
-        if (!CGeometry::Usable(vertex)) {
-            mesh->m_vertices.clear();
-            return reject(mesh);
-        }
-        mesh->m_vertices.push_back(vertex);
-    }
-    return 0;
+    return CCallbackGuard::Serve(SVC_MESH_BEGIN_FACES, 1, [&]() -> int32_t {
+        CMesh *mesh = mesh_for(context);
+        if (!mesh) return 1;
+        mesh->m_faceCount = faces;
+        return 0;
+    });
 }
 
 int32_t __stdcall mesh_set_vertices(int32_t context, int32_t count, const double *xyz)
 {
-    return CCallbackGuard::Serve(SVC_MESH_SET_VERTICES, 1, [&] { return mesh_set_vertices_body(context, count, xyz); });
-}
-
-int32_t mesh_set_normals_body(int32_t context, int32_t count, const double *xyz)
-{
-    CMesh *mesh = mesh_for(context);
-    if (!mesh || !count_usable(count) || (count && !xyz)) return reject(mesh);
-    mesh->m_normals.clear();
-    for (int32_t i = 0; i < count; ++i) mesh->m_normals.push_back({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]});
-    return 0;
+    return CCallbackGuard::Serve(SVC_MESH_SET_VERTICES, 1, [&]() -> int32_t {
+        CMesh *mesh = mesh_for(context);
+        if (!mesh || !count_usable(count) || (count && !xyz)) return reject(mesh);
+        mesh->m_vertices.clear();
+        for (int32_t i = 0; i < count; ++i) {
+            const CVec3 vertex =
+                CCurrent<CRequest>::Get()->m_matrix.Apply({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]});
+            if (!CGeometry::Usable(vertex)) {
+                mesh->m_vertices.clear();
+                return reject(mesh);
+            }
+            mesh->m_vertices.push_back(vertex);
+        }
+        return 0;
+    });
 }
 
 int32_t __stdcall mesh_set_normals(int32_t context, int32_t count, const double *xyz)
 {
-    return CCallbackGuard::Serve(SVC_MESH_SET_NORMALS, 1, [&] { return mesh_set_normals_body(context, count, xyz); });
-}
-
-int32_t mesh_set_edges_body(int32_t context, int32_t count, const int32_t *pairs)
-{
-    CMesh *mesh = mesh_for(context);
-    if (!mesh || !count_usable(count) || (count && !pairs)) return reject(mesh);
-    mesh->m_edges.clear();
-    for (int32_t i = 0; i < count; ++i) mesh->m_edges.emplace_back(pairs[2 * i], pairs[2 * i + 1]);
-    return 0;
+    return CCallbackGuard::Serve(SVC_MESH_SET_NORMALS, 1, [&]() -> int32_t {
+        CMesh *mesh = mesh_for(context);
+        if (!mesh || !count_usable(count) || (count && !xyz)) return reject(mesh);
+        mesh->m_normals.clear();
+        for (int32_t i = 0; i < count; ++i) mesh->m_normals.push_back({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]});
+        return 0;
+    });
 }
 
 int32_t __stdcall mesh_set_edges(int32_t context, int32_t count, const int32_t *pairs)
 {
-    return CCallbackGuard::Serve(SVC_MESH_SET_EDGES, 1, [&] { return mesh_set_edges_body(context, count, pairs); });
+    return CCallbackGuard::Serve(SVC_MESH_SET_EDGES, 1, [&]() -> int32_t {
+        CMesh *mesh = mesh_for(context);
+        if (!mesh || !count_usable(count) || (count && !pairs)) return reject(mesh);
+        mesh->m_edges.clear();
+        for (int32_t i = 0; i < count; ++i) mesh->m_edges.emplace_back(pairs[2 * i], pairs[2 * i + 1]);
+        return 0;
+    });
 }
 
 // A face whose corners are not vertices already given is refused.
-int32_t mesh_add_face_body(int32_t context, const int32_t *face, int32_t *out)
-{
-    CMesh *mesh = mesh_for(context);
-    if (!mesh || !face || face[0] < 3 || face[0] > MAX_FACE_CORNERS) return reject(mesh);
-    std::vector<int32_t> corners(face + 1, face + 1 + face[0]);
-    for (int32_t corner : corners)
-        if (corner < 0 || static_cast<size_t>(corner) >= mesh->m_vertices.size()) return reject(mesh);
-    if (out) *out = static_cast<int32_t>(mesh->m_faces.size());
-    mesh->m_faces.push_back(std::move(corners));
-    return 0;
-}
-
 int32_t __stdcall mesh_add_face(int32_t context, const int32_t *face, int32_t *out)
 {
-    return CCallbackGuard::Serve(SVC_MESH_ADD_FACE, 1, [&] { return mesh_add_face_body(context, face, out); });
+    return CCallbackGuard::Serve(SVC_MESH_ADD_FACE, 1, [&]() -> int32_t {
+        CMesh *mesh = mesh_for(context);
+        if (!mesh || !face || face[0] < 3 || face[0] > MAX_FACE_CORNERS) return reject(mesh);
+        std::vector<int32_t> corners(face + 1, face + 1 + face[0]);
+        for (int32_t corner : corners)
+            if (corner < 0 || static_cast<size_t>(corner) >= mesh->m_vertices.size()) return reject(mesh);
+        if (out) *out = static_cast<int32_t>(mesh->m_faces.size());
+        mesh->m_faces.push_back(std::move(corners));
+        return 0;
+    });
 }
 
 void wireframe(const CSceneObject &object, CRequest *request)
