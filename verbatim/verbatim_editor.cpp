@@ -47,15 +47,6 @@ BOOL CVerbatimEditor::OnInitDialog()
     return FALSE;
 }
 
-void CVerbatimEditor::LayOutStatusBar()
-{
-    RECT client;
-    GetClientRect(&client);
-    m_wndStatusBar.SetPaneInfo(0, IDS_NB_CARACTERS, SBPS_NORMAL, client.right - LINES_PANE);
-    m_wndStatusBar.SetPaneInfo(1, IDS_LINES, SBPS_STRETCH, 0);
-    RepositionBars();
-}
-
 // Line breaks are carriage return and line feed: two characters each.
 void CVerbatimEditor::OnCodeNotice()
 {
@@ -91,5 +82,7 @@ void CVerbatimEditor::LayOutControls()
     m_editCode.MoveWindow(5, 25, w - 10, h - 70);
     m_btnOK.MoveWindow(w - 150, h - 35, 50, 18);
     m_btnCancel.MoveWindow(w - 80, h - 35, 50, 18);
-    LayOutStatusBar();
+    m_wndStatusBar.SetPaneInfo(0, IDS_NB_CARACTERS, SBPS_NORMAL, w - LINES_PANE);
+    m_wndStatusBar.SetPaneInfo(1, IDS_LINES, SBPS_STRETCH, 0);
+    RepositionBars();
 }

@@ -27,8 +27,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void LayOutControls();   // edit, buttons and status bar placed for the client size
-    void LayOutStatusBar();  // pane widths from the client width, bars placed again
+    void LayOutControls();  // edit, buttons, pane widths and status bar placed for the client size
     CButton m_btnOK;
     CButton m_btnCancel;
     CEdit m_editCode;
