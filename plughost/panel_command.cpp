@@ -106,8 +106,8 @@ void CPanelCommand::Run(CScene &scene, const CPanelRequest &request, std::ostrea
     if (!object) throw CActionError("the scene has no object " + request.m_object);
     const PanelRoute route = CPanelHost::RouteOf(*object->m_type);
     if (route == PanelRoute::None)
-        throw CActionError("object " + object->m_name + " (type " + object->m_type->m_name +
-                           ") has no panel: its type gives neither fnGetDialog with fnDialogProc nor fnCreatePanel");
+        throw CActionError(object->Describe() +
+                           " has no panel: its type gives neither fnGetDialog with fnDialogProc nor fnCreatePanel");
     HWND window = make_window(object->m_name + " (" + object->m_type->m_name + ") - plughost panel");
     if (!window)
         throw CHostError("plughost could not make its window (error " + std::to_string(GetLastError()) +
@@ -173,7 +173,7 @@ int CPanelCommand::Edit(CCommandRun &run)
         if (!object && CPanelHost::RouteOf(*candidate->m_type) != PanelRoute::None) object = candidate.get();
     const bool interactive = EditIsInteractive(options.m_arguments, options.m_shot);
     if (!actions.empty() && (!object || CPanelHost::RouteOf(*object->m_type) == PanelRoute::None))
-        throw CActionError(object ? "object " + object->m_name + " (type " + object->m_type->m_name + ") has no panel"
+        throw CActionError(object ? object->Describe() + " has no panel"
                                   : std::string("no object of the scene has a panel"));
     const std::string savePath = options.m_output.empty() ? run.ScenePath() : options.m_output;
     CPictures pictures;

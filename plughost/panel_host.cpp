@@ -27,11 +27,6 @@ struct CTemplateMaking {
 const char *const PROP_HOST = "plughost.panelhost";
 const char *const PROP_TYPE = "plughost.paneltype";
 
-std::string describe(const CSceneObject &object)
-{
-    return "object " + object.m_name + " (type " + object.m_type->m_name + ")";
-}
-
 // The value handed to the object, in the fewest digits that read back as
 // exactly it (1.1, not 1.1000000000000001).
 std::string exact_text(double value)
@@ -99,7 +94,7 @@ void CPanelHost::Show(CSceneObject &object)
     const CObjectType &type = *object.m_type;
     const PanelRoute route = RouteOf(type);
     if (route == PanelRoute::None)
-        throw CHostError(describe(object) + " has no panel: its type gives neither fnGetDialog with fnDialogProc nor "
+        throw CHostError(object.Describe() + " has no panel: its type gives neither fnGetDialog with fnDialogProc nor "
                                             "fnCreatePanel");
     LeavePanel();
     if (m_current) Notify(*m_current, NOTIFY_NOT_CURRENT);
