@@ -119,6 +119,8 @@ CScriptReport CNightjarScripts::Report(const CPluginLibrary &library)
             type.m_hasId = at(fields, 5) == "1";
             type.m_id = at(fields, 6);
             report.m_types.push_back(type);
+        } else if (kind == "note") {
+            report.m_notes.push_back(at(fields, 2));
         }
     }
     return report;

@@ -41,6 +41,7 @@ struct CScriptReport {
     std::vector<CScriptRecord> m_scripts;
     std::vector<CClassRecord> m_classes;
     std::vector<CTypeRecord> m_types;
+    std::vector<std::string> m_notes;  // "file:line: ..." places newer Lua reads another way
 };
 
 // One control of an object's panel description.
