@@ -12,6 +12,9 @@
 #include "object.h"
 #include "script_classes.h"
 
+// luaO_chunkid: the name of a chunk made of a string, as messages give it.
+#include "lobject.h"
+
 namespace {
 
 struct RPT_Script {
@@ -108,7 +111,9 @@ void RPT_until_note(lua_State *, const char *chunk, int line, const char *name)
 {
     if (RPT_running < 0) return;
     RPT_Script &script = RPT_scripts[RPT_running];
-    const std::string where = *chunk == '@' || *chunk == '=' ? chunk + 1 : script.path;
+    char text[LUA_IDSIZE];
+    if (*chunk != '@' && *chunk != '=') luaO_chunkid(text, chunk, sizeof text);  // [string "..."]
+    const std::string where = *chunk == '@' || *chunk == '=' ? chunk + 1 : script.path + ": " + text;
     script.notes.push_back(where + ":" + std::to_string(line) + ": until names " + name +
                            ", a local of the loop's body: until reads the " + name +
                            " around the loop (a script is read as Lua 3.2 reads it, whose loop body ends "

@@ -28,6 +28,8 @@ TEST_F(ScriptSyntax, NewerStyleScriptsKeepTheirMeaning)
         // the leveled long strings of 5.1 drop their first new line and do not nest
         {"return [==[\nx[[y]==]", "x[[y"},
         {"return [[\n]] .. '|' .. [=[\n]=] .. '|'", "\n||"},
+        // directives in a text with CR LF line ends
+        {"$if nil\r\nx = 1\r\n$else\r\ny = 2\r\n$end\r\nreturn x, y", "nil,2"},
         // a constructor mixing 5.1's separators
         {"local t = {1; 2, n = 3; 4}; return t[1], t[2], t[3], t.n", "1,2,4,3"},
     };
