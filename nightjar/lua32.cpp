@@ -329,6 +329,18 @@ static int L32_lua_rawsetglobal(lua_State *L)
     return 1;
 }
 
+// rawsettable(table, index, value) stores without a tag method and returns
+// nothing (5.1's rawset returns the table).
+static int L32_lua_rawsettable(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checkany(L, 2);
+    luaL_checkany(L, 3);
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 0;
+}
+
 static int L32_lua_setglobal(lua_State *L)
 {
     const char *name = luaL_checkstring(L, 1);
@@ -537,7 +549,7 @@ static const L32_Global L32_globals[] = {
     {"rawgetglobal", L32_lua_rawgetglobal, nullptr, nullptr},
     {"rawgettable", nullptr, "_G", "rawget"},
     {"rawsetglobal", L32_lua_rawsetglobal, nullptr, nullptr},
-    {"rawsettable", nullptr, "_G", "rawset"},
+    {"rawsettable", L32_lua_rawsettable, nullptr, nullptr},
     {"setglobal", L32_lua_setglobal, nullptr, nullptr},
     {"seterrormethod", L32_lua_seterrormethod, nullptr, nullptr},
     {"settag", L32_lua_settag, nullptr, nullptr},
