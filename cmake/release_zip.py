@@ -56,7 +56,9 @@ def plain_link(match):
     if re.match(r"[a-z]+://", target):
         return f"{text} ({target})"
     page = target.split("#")[0]
-    return f"{text} (docs\\{page})" if page else text
+    if not page:
+        return text
+    return f"docs\\{page}" if text.strip("`") == page else f"{text} (docs\\{page})"
 
 
 def plain_text(markdown):
