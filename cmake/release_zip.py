@@ -35,7 +35,7 @@ FALLBACK_TIME = 946684800  # 2000-01-01 00:00 UTC, for a source that is no git c
 
 # What each licence text covers: the libraries linked into the binaries.
 LICENCE_NOTES = {
-    "LUA.txt": "Lua 5.1.5, inside nightjar.dll",
+    "LUA.txt": "Lua 5.1.5 (with our changes), inside nightjar.dll",
     "ZLIB.txt": "zlib, inside nightjar.dll and tools\\tamp.exe",
     "GCC-RUNTIME.txt": "the GCC runtime libraries (libgcc, libstdc++) under the GCC Runtime Library "
                        "Exception, inside every .dll and .exe",
