@@ -120,6 +120,7 @@ int CWatchCommand::Run(const std::vector<std::string> &args, std::ostream &out, 
     const long rounds = rounds_wanted();
     for (long round = 1;; ++round) {
         out << "== watch " << clock_time() << ": " << joined(line.m_commands) << " " << line.m_scene << "\n";
+        out.flush();
         for (const std::string &command : line.m_commands) run_one(line, command, out, err);
         if (rounds && round >= rounds) return 0;
         out << "== watch: waiting for a change of " << joined(watched) << " (Ctrl+C ends)\n";
