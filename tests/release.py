@@ -133,12 +133,14 @@ def runs_installed(checks, build, work, unpacked, version):
 
 def watches(checks, unpacked):
     """The unpacked plughost.exe watches a scene: a changed script runs the
-    command again, and the second run sees the change (here a failing line)."""
+    commands again (a render among them), and the second run sees the change
+    (here a failing line)."""
     env = dict(os.environ, PLUGHOST_EXE=str(unpacked / "tools" / "plughost.exe"), PLUGHOST_WATCH_ROUNDS="2")
     where = ["--plugins", ".", "--scripts", "Plugins"]
     status, out, err = plughost(unpacked / "tools", unpacked, "new", "w.json", "Torus", *where)
     checks.check("new exits 0", status == 0, out + err)
-    watch = subprocess.Popen([str(ROOT / "scripts" / "plughost"), "watch", "w.json", "views", *where], cwd=unpacked,
+    watch = subprocess.Popen([str(ROOT / "scripts" / "plughost"), "watch", "w.json", "views", "render", *where,
+                              "--width", "160", "--height", "120"], cwd=unpacked,
                              env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     seen = ""
     for line in watch.stdout:
@@ -153,11 +155,12 @@ def watches(checks, unpacked):
         watch.kill()
         rest, _ = watch.communicate()
     seen += rest
-    checks.check("watch says what it runs, twice", len(re.findall(r"^== watch \d\d:\d\d:\d\d: views w\.json$", seen, re.M)) == 2,
+    checks.check("watch says what it runs, twice", len(re.findall(r"^== watch \d\d:\d\d:\d\d: views render w\.json$", seen, re.M)) == 2,
                  seen)
     checks.check("watch names what it waits for",
                  "== watch: waiting for a change of w.json Plugins (Ctrl+C ends)" in seen, seen)
     checks.check("the views ran twice", seen.count("views: wrote w.views.svg") == 2, seen)
+    checks.check("and the render, with POV-Ray", seen.count("render: wrote w.png (160 x 120)") == 2, seen)
     checks.check("the second run ran the changed script",
                  seen.count("changed while watched") >= 1 and seen.index("changed while watched") > seen.index("== watch: waiting")
                  and "message box(es) were shown and closed" in seen, seen)
