@@ -78,19 +78,20 @@ long rounds_wanted()
 }
 
 // One command of a round, as its own plughost run would do it: check takes
-// no scene; the message boxes it closed are counted after it.
-void run_one(const CWatchLine &line, const std::string &command, std::ostream &out, std::ostream &err)
+// no scene; the message boxes it closed are counted after it. Its exit code.
+int run_one(const CWatchLine &line, const std::string &command, std::ostream &out, std::ostream &err)
 {
     std::vector<std::string> args{command};
     if (command != "check") args.push_back(line.m_scene);
     args.insert(args.end(), line.m_options.begin(), line.m_options.end());
-    CHostCommands::Run(args, out, err);
+    const int code = CHostCommands::Run(args, out, err);
     if (CMessageBoxCapture *capture = CMessageBoxCapture::Active()) {
         const size_t boxes = capture->Take().size();
         if (boxes) err << "plughost: " << boxes << " message box(es) were shown and closed\n";
     }
     out.flush();
     err.flush();
+    return code;
 }
 
 }  // namespace
@@ -121,7 +122,14 @@ int CWatchCommand::Run(const std::vector<std::string> &args, std::ostream &out, 
     for (long round = 1;; ++round) {
         out << "== watch " << clock_time() << ": " << joined(line.m_commands) << " " << line.m_scene << "\n";
         out.flush();
-        for (const std::string &command : line.m_commands) run_one(line, command, out, err);
+        for (const std::string &command : line.m_commands) {
+            // A wrong command line (exit code 2: an unknown command, render
+            // without a POV-Ray) does not get better with a change of a file.
+            if (run_one(line, command, out, err) == 2 && round == 1) {
+                err << "plughost: watch: stopped, since the command line of " << command << " is wrong (see above)\n";
+                return 2;
+            }
+        }
         if (rounds && round >= rounds) return 0;
         out << "== watch: waiting for a change of " << joined(watched) << " (Ctrl+C ends)\n";
         out.flush();

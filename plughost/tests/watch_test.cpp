@@ -49,6 +49,22 @@ TEST(Watch, WrongCommandLinesAreRefused)
     }
 }
 
+TEST(Watch, ACommandLineACommandRefusesEndsTheWatch)
+{
+    const std::string scene = box_scene();
+    const CRounds once("1");
+    _putenv_s("PLUGHOST_POVRAY", "");
+    for (const char *command : {"frobnicate", "render"}) {
+        const CCommandResult result = RunCommand({"watch", scene, "views", command});
+        EXPECT_EQ(result.m_code, 2) << command << "\n" << result.m_err;
+        EXPECT_NE(result.m_out.find("views: wrote"), std::string::npos) << "the commands before it ran";
+        EXPECT_NE(result.m_err.find(std::string("plughost: watch: stopped, since the command line of ") + command +
+                                    " is wrong"),
+                  std::string::npos)
+            << result.m_err;
+    }
+}
+
 TEST(Watch, ARoundRunsTheCommandsInOrderWithTheOptions)
 {
     const std::string scene = box_scene();
