@@ -27,6 +27,7 @@
 #include "scene.h"
 #include "scene_file.h"
 #include "views.h"
+#include "watch_command.h"
 
 namespace {
 
@@ -330,16 +331,24 @@ int CHostCommands::Run(const std::vector<std::string> &args, std::ostream &out, 
 {
     COptions options;
     const CCommandSpec *command = nullptr;
+    bool watching = false;
     int code = with_messages(err, [&] {
         options = COptions::Parse(args);
         if (options.m_help || options.m_command == "help") {
             out << PLUGHOST_USAGE;
             return 0;
         }
+        if (options.m_version) {
+            out << "plughost " << RELEASE_VERSION << "\n";
+            return 0;
+        }
         if (options.m_command.empty()) {
             err << PLUGHOST_USAGE;
             return 2;
         }
+        // watch runs other command lines, each through this function.
+        watching = options.m_command == "watch";
+        if (watching) return 0;
         command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                [&](const CCommandSpec &c) { return options.m_command == c.m_name; });
         if (command == std::end(kCommands)) throw CUsageError("unknown command " + options.m_command);
@@ -348,6 +357,7 @@ int CHostCommands::Run(const std::vector<std::string> &args, std::ostream &out, 
             throw CUsageError(std::string("wrong number of arguments for ") + command->m_name);
         return 0;
     });
+    if (code == 0 && watching) return CWatchCommand::Run(args, out, err);
     if (code != 0 || !command) return code;
     const bool checking = options.m_command == "check";
     CNightjarScripts::Use(checking && !options.m_arguments.empty() ? options.m_arguments : options.m_scripts);
