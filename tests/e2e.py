@@ -757,7 +757,7 @@ def terrain_data(formula, cells=16):
 def hostile_scene(dist):
     """A crafted scene file whose Terrain formula has a million terms draws its
     views and exports in the time of a flat ground; a formula the panel could
-    hold still draws."""
+    hold still draws; a key written twice is refused."""
     checks = Checks()
     with tempfile.TemporaryDirectory() as work:
         work = Path(work)
@@ -783,6 +783,19 @@ def hostile_scene(dist):
         checks.check("the crafted formula leaves the ground flat",
                      heights["Crafted"] and set(heights["Crafted"]) == {"0"}, crafted[:300])
         checks.check("a formula the panel holds shapes the ground", set(heights["Fitting"]) - {"0"}, fitting[:300])
+
+        # A key written twice is refused with its place: the parser alone would
+        # keep the last "objects" (an empty list) and save a scene of no objects.
+        objects = json.dumps(scene["objects"][1:])
+        for name, text, place in (
+                ("objects", f'{{"objects": {objects}, "objects": []}}', 'the key "objects" appears twice'),
+                ("name", '{"objects": [{"type": "Torus", "name": "A", "name": "B"}]}',
+                 'objects[0]: the key "name" appears twice')):
+            (work / "twice.json").write_text(text)
+            status, out, err = plughost(dist, work, "save", "twice.json", "-o", "twice-saved.json")
+            checks.check(f'"{name}" twice: save fails with the place named',
+                         status == 1 and f"twice.json: {place}" in err, f"{status}\n{out}{err}")
+            checks.check(f'"{name}" twice: nothing is saved', not (work / "twice-saved.json").exists())
     checks.finish()
 
 
