@@ -86,7 +86,9 @@ CActionRunner::CActionRunner(CPanelHost &host, CScene &scene, std::ostream &out,
     : m_host(host), m_scene(scene), m_out(out), m_shot(shot)
 {
     m_calls = g_host.m_calls.size();
+    m_lastTimes = m_calls ? g_host.m_calls.back().m_times : 0;
     m_browses = g_host.m_browseRequests.size();
+    m_unrecorded = g_host.Unrecorded();
     if (CMessageBoxCapture *capture = CMessageBoxCapture::Active()) m_boxes = capture->Boxes().size();
 }
 
@@ -308,11 +310,17 @@ std::string CActionRunner::DialogShot(int number, const char *suffix) const
     return CFiles::ReplaceExtension(m_shot, ".dialog" + std::to_string(number) + suffix + ".png");
 }
 
-// What the plug-in asked of the host since the last report.
+// What the plug-in asked of the host since the last report; a call made
+// many times in a row is one line with its count.
 void CActionRunner::ReportCalls(const std::string &indent)
 {
-    for (size_t i = m_calls; i < g_host.m_calls.size(); ++i) {
-        const CServiceCall &call = g_host.m_calls[i];
+    const std::vector<CServiceCall> &calls = g_host.m_calls;
+    // The last call reported may have been repeated since.
+    size_t first = m_calls;
+    if (m_calls && m_calls <= calls.size() && calls[m_calls - 1].m_times > m_lastTimes) first = m_calls - 1;
+    for (size_t i = first; i < calls.size(); ++i) {
+        const CServiceCall &call = calls[i];
+        const uint64_t times = i + 1 == m_calls ? call.m_times - m_lastTimes : call.m_times;
         m_out << indent;
         if (call.m_offset == OFFSET_OBJECT_CHANGED)
             m_out << "fnObjectChanged(" << call.m_object << ", " << call.m_a << ")"
@@ -321,9 +329,15 @@ void CActionRunner::ReportCalls(const std::string &indent)
             m_out << "fnInvalidate(" << call.m_a << ", " << call.m_b << ")";
         else
             m_out << "fnHostService" << call.m_offset << "(" << call.m_object << ", " << call.m_a << ", " << call.m_b << ")";
+        if (times > 1) m_out << " (" << times << " times)";
         m_out << "\n";
     }
-    m_calls = g_host.m_calls.size();
+    m_calls = calls.size();
+    m_lastTimes = m_calls ? calls.back().m_times : 0;
+    if (g_host.Unrecorded() > m_unrecorded)
+        m_out << indent << "... and " << g_host.Unrecorded() - m_unrecorded << " more calls, past the "
+              << CHostServices::MAX_RECORDED_CALLS << " plughost records: counted only (--stats)\n";
+    m_unrecorded = g_host.Unrecorded();
     for (size_t i = m_browses; i < g_host.m_browseRequests.size(); ++i) {
         const CBrowseRequest &request = g_host.m_browseRequests[i];
         m_out << indent << "fnBrowseFile(" << request.m_a << ", \"" << request.m_current << "\", " << request.m_b

@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -94,6 +95,8 @@ private:
     HHOOK m_hook = nullptr;
     // What the host had recorded when the last report was made.
     size_t m_calls = 0, m_browses = 0, m_boxes = 0;
+    uint64_t m_lastTimes = 0;   // the times the last call recorded had been made
+    uint64_t m_unrecorded = 0;
     std::unique_ptr<CWatchdog> m_watchdog;
     std::vector<std::pair<std::string, CWindowPicture>> m_pictures;
 };

@@ -291,14 +291,15 @@ const CCommandSpec kCommands[] = {
 void report_object_changes(std::ostream &out)
 {
     std::vector<std::pair<std::string, int32_t>> order;
-    std::map<std::pair<std::string, int32_t>, int> calls;
+    std::map<std::pair<std::string, int32_t>, uint64_t> calls;
     for (const CServiceCall &call : g_host.m_calls) {
         if (call.m_offset != OFFSET_OBJECT_CHANGED) continue;
         const auto key = std::make_pair(call.m_object, call.m_a);
-        if (calls[key]++ == 0) order.push_back(key);
+        if (!calls.count(key)) order.push_back(key);
+        calls[key] += call.m_times;
     }
     for (size_t i = 0; i < order.size() && i < LISTED_OBJECTS; ++i) {
-        const int n = calls[order[i]];
+        const uint64_t n = calls[order[i]];
         out << "fnObjectChanged: " << order[i].first << " code " << order[i].second
             << (order[i].second == OBJECT_CHANGED_REDRAW ? " (redraw)" : "") << ", " << n << " call"
             << (n == 1 ? "" : "s") << "\n";
