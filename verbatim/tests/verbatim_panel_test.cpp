@@ -162,6 +162,24 @@ TEST_F(VerbatimPanel, EditorOpensWithTheTextAndTheCaretAtItsEnd)
     EXPECT_EQ(end, 17u);
 }
 
+// A zero byte in the stored text: the editor shows the text whole (the zero
+// byte as a blank); Cancel keeps the stored bytes, OK stores what was shown.
+TEST_F(VerbatimPanel, EditorShowsATextWithAZeroByteWhole)
+{
+    const std::string code("a\0b", 3);
+    for (int button : {IDCANCEL, IDOK}) {
+        Attach(stored(1, 0.0, code));
+        std::string shown;
+        m_driver.Then(EDITOR, [&](HWND editor) {
+            shown = CDialogDriver::Text(GetDlgItem(editor, CODE));
+            CDialogDriver::Click(editor, button);
+        });
+        CDialogDriver::Click(m_window, EDIT_BUTTON);
+        EXPECT_EQ(shown, "a b");
+        EXPECT_EQ(Object().code, button == IDOK ? "a b" : code) << button;
+    }
+}
+
 TEST_F(VerbatimPanel, CancelInTheEditorChangesNothing)
 {
     Attach(stored(1, 2.0, "kept"));
