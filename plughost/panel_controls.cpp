@@ -58,9 +58,10 @@ long label_distance(const RECT &label, const RECT &field)
     const long fieldHeight = field.bottom - field.top;
     if (middle >= field.top && middle <= field.bottom && label.right <= field.left + 2)
         return field.left - label.right;
+    // Above: its middle over the field's top edge, within a field's height
+    // (a label may reach a little into the field below it).
     const bool over = label.left < field.right && label.right > field.left;
-    if (over && label.bottom <= field.top + 2 && field.top - label.bottom <= fieldHeight)
-        return 100000 + (field.top - label.bottom);
+    if (over && middle < field.top && field.top - middle <= fieldHeight) return 100000 + (field.top - middle);
     return -1;
 }
 

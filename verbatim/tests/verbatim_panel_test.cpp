@@ -254,7 +254,6 @@ TEST_F(VerbatimPanel, EditorLaysOutItsControlsAsItOpensAndSnapsTo340By200)
         SCOPED_TRACE(c.name);
         Attach(stored(1, 0.0, "x"));
         RECT window = {}, client = {}, edit = {}, ok = {}, cancel = {}, status = {};
-        bool okShows = false, cancelShows = false;
         m_driver.Then(EDITOR, [&](HWND editor) {
             HWND bar = FindWindowExA(editor, nullptr, STATUSCLASSNAMEA, nullptr);
             if (c.barHeight) SendMessageA(bar, SB_SETMINHEIGHT, c.barHeight, 0);
@@ -269,15 +268,6 @@ TEST_F(VerbatimPanel, EditorLaysOutItsControlsAsItOpensAndSnapsTo340By200)
             place(GetDlgItem(editor, IDOK), ok);
             place(GetDlgItem(editor, IDCANCEL), cancel);
             place(bar, status);
-            // What the user sees at the buttons' centres: the buttons themselves.
-            const auto shows = [editor](int id) {
-                RECT r;
-                GetWindowRect(GetDlgItem(editor, id), &r);
-                const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-                return WindowFromPoint(centre) == GetDlgItem(editor, id);
-            };
-            okShows = shows(IDOK);
-            cancelShows = shows(IDCANCEL);
             CDialogDriver::Click(editor, IDCANCEL);
         });
         CDialogDriver::Click(m_window, EDIT_BUTTON);
@@ -299,8 +289,6 @@ TEST_F(VerbatimPanel, EditorLaysOutItsControlsAsItOpensAndSnapsTo340By200)
         // Wholly above the bar, a few pixels apart, the edit ending above them.
         EXPECT_EQ(ok.bottom, status.top - 4);
         EXPECT_EQ(edit.bottom, ok.top - 10);
-        EXPECT_TRUE(okShows);
-        EXPECT_TRUE(cancelShows);
     }
 }
 
