@@ -9,8 +9,8 @@
 
 #include "callback_guard.h"
 #include "current.h"
-#include "host_services.h"
 #include "host_error.h"
+#include "host_services.h"
 #include "number_rule.h"
 #include "plugin_library.h"
 #include "scene.h"
