@@ -1,5 +1,6 @@
 #include "action_runner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -85,8 +86,8 @@ private:
 CActionRunner::CActionRunner(CPanelHost &host, CScene &scene, std::ostream &out, const std::string &shot)
     : m_host(host), m_scene(scene), m_out(out), m_shot(shot)
 {
-    m_calls = g_host.m_calls.size();
-    m_lastTimes = m_calls ? g_host.m_calls.back().m_times : 0;
+    m_calls = g_host.FirstCall() + g_host.m_calls.size();
+    m_lastTimes = g_host.m_calls.empty() ? 0 : g_host.m_calls.back().m_times;
     m_browses = g_host.m_browseRequests.size();
     m_unrecorded = g_host.Unrecorded();
     if (CMessageBoxCapture *capture = CMessageBoxCapture::Active()) m_boxes = capture->Boxes().size();
@@ -311,16 +312,23 @@ std::string CActionRunner::DialogShot(int number, const char *suffix) const
 }
 
 // What the plug-in asked of the host since the last report; a call made
-// many times in a row is one line with its count.
+// many times in a row is one line with its count, and one report lists at
+// most LISTED_CALLS lines.
 void CActionRunner::ReportCalls(const std::string &indent)
 {
     const std::vector<CServiceCall> &calls = g_host.m_calls;
+    const uint64_t first = g_host.FirstCall(), end = first + calls.size();
     // The last call reported may have been repeated since.
-    size_t first = m_calls;
-    if (m_calls && m_calls <= calls.size() && calls[m_calls - 1].m_times > m_lastTimes) first = m_calls - 1;
-    for (size_t i = first; i < calls.size(); ++i) {
-        const CServiceCall &call = calls[i];
-        const uint64_t times = i + 1 == m_calls ? call.m_times - m_lastTimes : call.m_times;
+    uint64_t from = m_calls;
+    if (m_calls > first && m_calls <= end && calls[m_calls - 1 - first].m_times > m_lastTimes) from = m_calls - 1;
+    from = std::max(from, first);
+    for (uint64_t n = from; n < end; ++n) {
+        if (n - from == LISTED_CALLS) {
+            m_out << indent << "... and " << end - n << " more calls (--stats counts every call)\n";
+            break;
+        }
+        const CServiceCall &call = calls[n - first];
+        const uint64_t times = n + 1 == m_calls ? call.m_times - m_lastTimes : call.m_times;
         m_out << indent;
         if (call.m_offset == OFFSET_OBJECT_CHANGED)
             m_out << "fnObjectChanged(" << call.m_object << ", " << call.m_a << ")"
@@ -332,8 +340,9 @@ void CActionRunner::ReportCalls(const std::string &indent)
         if (times > 1) m_out << " (" << times << " times)";
         m_out << "\n";
     }
-    m_calls = calls.size();
-    m_lastTimes = m_calls ? calls.back().m_times : 0;
+    m_calls = end;
+    m_lastTimes = calls.empty() ? 0 : calls.back().m_times;
+    g_host.Listed(end);
     if (g_host.Unrecorded() > m_unrecorded)
         m_out << indent << "... and " << g_host.Unrecorded() - m_unrecorded << " more calls, past the "
               << CHostServices::MAX_RECORDED_CALLS << " plughost records: counted only (--stats)\n";

@@ -7,7 +7,9 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -290,9 +292,47 @@ void CHostServices::FillSceneBlock(SceneServicesBlock *block) const
 void CHostServices::Record(const CServiceCall &call)
 {
     ++m_notices;
-    if (!m_calls.empty() && m_calls.back().Repeats(call)) ++m_calls.back().m_times;
-    else if (m_calls.size() < MAX_RECORDED_CALLS) m_calls.push_back(call);
-    else ++m_unrecorded;
+    const bool repeated = !m_calls.empty() && m_calls.back().Repeats(call);
+    if (call.m_offset == OFFSET_OBJECT_CHANGED) CountObjectChange(call, repeated);
+    if (repeated) {
+        ++m_calls.back().m_times;
+        return;
+    }
+    if (m_calls.size() >= MAX_RECORDED_CALLS) {
+        // Room is made from what was reported already (the last one stays:
+        // it may be repeated still); with none, the call is only counted.
+        const uint64_t listed = m_listed > m_dropped ? m_listed - m_dropped : 0;
+        const size_t drop = static_cast<size_t>(std::min<uint64_t>(listed, m_calls.size() - 1));
+        if (!drop) {
+            ++m_unrecorded;
+            return;
+        }
+        m_calls.erase(m_calls.begin(), m_calls.begin() + static_cast<std::ptrdiff_t>(drop));
+        m_dropped += drop;
+    }
+    m_calls.push_back(call);
+}
+
+void CHostServices::CountObjectChange(const CServiceCall &call, bool repeated)
+{
+    if (!repeated) {
+        const auto key = std::make_pair(call.m_object, call.m_a);
+        const auto found = m_objectChangeAt.find(key);
+        if (found != m_objectChangeAt.end()) {
+            m_lastObjectChange = found->second;
+        } else {
+            if (m_objectChanges.size() >= MAX_RECORDED_CALLS) {  // --stats still counts it
+                m_lastObjectChange = SIZE_MAX;
+                return;
+            }
+            m_lastObjectChange = m_objectChanges.size();
+            m_objectChangeAt[key] = m_lastObjectChange;
+            m_objectChanges.push_back(CObjectChange{call.m_object, call.m_a, 0});
+        }
+    } else if (m_lastObjectChange >= m_objectChanges.size()) {
+        return;
+    }
+    ++m_objectChanges[m_lastObjectChange].m_calls;
 }
 
 void CHostServices::Record(const CBrowseRequest &request)
@@ -309,4 +349,9 @@ void CHostServices::Reset()
     m_lists.clear();
     m_notices = 0;
     m_unrecorded = 0;
+    m_dropped = 0;
+    m_listed = 0;
+    m_objectChanges.clear();
+    m_objectChangeAt.clear();
+    m_lastObjectChange = SIZE_MAX;
 }

@@ -120,12 +120,14 @@ TEST(Panel, ServiceCallsPastTheRecordsAreCountedAndLaterCallsServed)
         panel({"Box1", "click:Flood", "check:Redraw", "type:101=3", "--stats", "-o", saved});
     ASSERT_EQ(result.m_code, 0) << result.m_err.substr(0, 2000) << result.m_out.substr(0, 2000);
     ExpectInOrder(PluginLog(), {"flood done\n", "panel redraw Box1=1\n", "value Box1 101=3\n"});
-    // The redraw that follows is served and counted; the records are full.
+    // One report lists 100 lines; the redraw that follows is served, counted and listed.
     ExpectInOrder(result.m_out, {"click:Flood\n    fnInvalidate(1, 0) (3000000 times)\n    fnInvalidate(0, 2)\n",
-                                 "more calls, past the 10000 plughost records: counted only (--stats)\n",
-                                 "check:Redraw\n    ... and 2 more calls, past the 10000 plughost records",
-                                 "\"Size\": \"3.00\"", "stats: fnObjectChanged 2\n", "stats: fnInvalidate 3030002\n"});
-    EXPECT_LT(result.m_out.size(), 1000000u);
+                                 "    fnInvalidate(98, 2)\n    ... and 9900 more calls (--stats counts every call)\n",
+                                 "    ... and 20003 more calls, past the 10000 plughost records: counted only (--stats)\n",
+                                 "check:Redraw\n    fnObjectChanged(Box1, 12) (redraw)\n    fnInvalidate(1, 0)\n",
+                                 "\"Size\": \"3.00\"", "fnObjectChanged: Box1 code 12 (redraw), 2 calls\n",
+                                 "stats: fnObjectChanged 2\n", "stats: fnInvalidate 3030002\n"});
+    EXPECT_LT(result.m_out.size(), 20000u);
     EXPECT_NE(result.m_err.find("fnOpenList: 65536 lists are open and none was closed"), std::string::npos);
     EXPECT_NE(result.m_err.find("more than 1000 different warnings; the others are not shown"), std::string::npos);
     EXPECT_LT(Count(result.m_err, "plughost: warning:"), 1010u);
