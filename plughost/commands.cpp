@@ -279,20 +279,14 @@ const CCommandSpec kCommands[] = {
 // command, so that a value change shows its effect: one line per object and code.
 void report_object_changes(std::ostream &out)
 {
-    std::vector<std::pair<std::string, int32_t>> order;
-    std::map<std::pair<std::string, int32_t>, int> calls;
-    for (const CServiceCall &call : g_host.m_calls) {
-        if (call.m_offset != OFFSET_OBJECT_CHANGED) continue;
-        const auto key = std::make_pair(call.m_object, call.m_a);
-        if (calls[key]++ == 0) order.push_back(key);
-    }
-    for (size_t i = 0; i < order.size() && i < LISTED_OBJECTS; ++i) {
-        const int n = calls[order[i]];
-        out << "fnObjectChanged: " << order[i].first << " code " << order[i].second
-            << (order[i].second == OBJECT_CHANGED_REDRAW ? " (redraw)" : "") << ", " << n << " call"
+    const auto &changes = g_host.ObjectChanges();
+    for (size_t i = 0; i < changes.size() && i < LISTED_OBJECTS; ++i) {
+        const uint64_t n = changes[i].m_calls;
+        out << "fnObjectChanged: " << changes[i].m_object << " code " << changes[i].m_code
+            << (changes[i].m_code == OBJECT_CHANGED_REDRAW ? " (redraw)" : "") << ", " << n << " call"
             << (n == 1 ? "" : "s") << "\n";
     }
-    if (order.size() > LISTED_OBJECTS) out << "fnObjectChanged: ... and " << order.size() - LISTED_OBJECTS << " more\n";
+    if (changes.size() > LISTED_OBJECTS) out << "fnObjectChanged: ... and " << changes.size() - LISTED_OBJECTS << " more\n";
 }
 
 // Runs body with its errors turned into a message and an exit code.
