@@ -35,11 +35,14 @@ const char *const PLUGHOST_USAGE =
     "                          (CONTROL: an id or a caption); -o saves the changed scene\n"
     "  edit SCENE [OBJECT] [ACTION...]\n"
     "                          a window with the scene's objects, the chosen object's panel and the\n"
-    "                          four views; without actions or --shot it stays open for the user\n"
+    "                          four views; without actions or --shot it stays open for the user;\n"
+    "                          its actions also wait:reload, wait:render, shot:FILE.png, menu:ITEM\n"
     "options:\n"
     "  --plugins DIR           plug-in folder (default: the folder of plughost.exe)\n"
     "  --scripts DIR           Nightjar's scripts from DIR instead of the Plugins folder beside\n"
     "                          plughost.exe; may be repeated\n"
+    "  --live                  edit: the live workbench: scripts reloaded when saved, a render pane\n"
+    "                          and a message pane beside the views\n"
     "  --keep-going            exit 0 after a script error all the same (default: exit 1)\n"
     "  --browse FILE           what fnBrowseFile answers (default: the scene's \"browse\", else it refuses)\n"
     "  --value [OBJECT:]ID=V   after loading, set numeric control ID of OBJECT (default: of every\n"
@@ -127,6 +130,7 @@ const COptionSpec kOptions[] = {
     {"--interactive", false, [](COptions &o, const std::string &) { o.m_interactive = true; }},
     {"--png", false, [](COptions &o, const std::string &) { o.m_png = true; }},
     {"--force", false, [](COptions &o, const std::string &) { o.m_force = true; }},
+    {"--live", false, [](COptions &o, const std::string &) { o.m_live = true; }},
     {"--keep-going", false, [](COptions &o, const std::string &) { o.m_keepGoing = true; }},
     {"--scripts", true, [](COptions &o, const std::string &v) { o.m_scripts.push_back(v); }},
     {"--help", false, [](COptions &o, const std::string &) { o.m_help = true; }},

@@ -7,6 +7,7 @@
 
 #include "action_runner.h"
 #include "command_run.h"
+#include "editor_actions.h"
 #include "editor_window.h"
 #include "host_services.h"
 #include "files.h"
@@ -178,16 +179,20 @@ int CPanelCommand::Edit(CCommandRun &run)
     const std::string savePath = options.m_output.empty() ? run.ScenePath() : options.m_output;
     CPictures pictures;
     {
-        CEditorWindow editor(*scene, savePath, CFiles::FileName(run.ScenePath()));
+        CEditorWindow editor(*scene, savePath, CFiles::FileName(run.ScenePath()), &run.Plugins());
         if (object) editor.Select(*object);
         editor.Show();
+        if (options.m_live) editor.StartLive();
         if (interactive) {
             g_host.m_interactive = true;
             editor.RunInteractively();
             return 0;
         }
         CActionRunner runner(editor.Panels(), *scene, run.Out(), options.m_shot);
+        CEditorActions windowActions(editor);
+        runner.m_windowActions = &windowActions;
         runner.Run(actions);
+        pictures = windowActions.Pictures();
         // The views catch up with the last change before the picture.
         settle_windows();
         editor.Refresh();
