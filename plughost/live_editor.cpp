@@ -57,9 +57,9 @@ CLiveEditor::CLiveEditor(CEditorWindow &editor, CScene &scene, CPluginSet &plugi
     SetTimer(window, LIVE_TIMER, LIVE_TICK_MS, nullptr);
     std::string watched;
     for (const std::string &path : m_scripts.Paths()) watched += (watched.empty() ? "" : ", ") + path;
-    Message(watched.empty() ? "live: no plug-in reads scripts; only the scene file is watched"
-                            : "live: watching " + watched + " and " + m_scenePath);
-    if (!m_preview->Available()) Message("live: " + m_preview->Unavailable());
+    Message(watched.empty() ? "no plug-in reads scripts; only the scene file is watched"
+                            : "watching " + watched + " and " + m_scenePath);
+    if (!m_preview->Available()) Message("render: " + m_preview->Unavailable());
     ShowMessages();
 }
 
@@ -88,7 +88,7 @@ void CLiveEditor::Place(const RECT &render, const RECT &messages, HFONT font)
 void CLiveEditor::Tick()
 {
     if (!m_sceneFile.Poll().empty())
-        Message("live: " + m_scenePath + " was changed by another program; this editor goes on with its own copy "
+        Message(m_scenePath + " was changed by another program; this editor goes on with its own copy "
                 "(File > Save would write over that change)");
     const bool changing = !m_scripts.Poll().empty();
     if (changing) {

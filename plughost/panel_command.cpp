@@ -11,6 +11,7 @@
 #include "editor_window.h"
 #include "host_services.h"
 #include "files.h"
+#include "live_editor.h"
 #include "panel_actions.h"
 #include "panel_controls.h"
 #include "panel_host.h"
@@ -193,6 +194,9 @@ int CPanelCommand::Edit(CCommandRun &run)
         runner.m_windowActions = &windowActions;
         runner.Run(actions);
         pictures = windowActions.Pictures();
+        // What the workbench's message pane showed, for whoever ran the actions.
+        if (CLiveEditor *live = editor.Live())
+            for (const std::string &line : live->Messages()) run.Out() << "edit: live: " << line << "\n";
         // The views catch up with the last change before the picture.
         settle_windows();
         editor.Refresh();
