@@ -87,6 +87,10 @@ void CLiveEditor::Place(const RECT &render, const RECT &messages, HFONT font)
 
 void CLiveEditor::Tick()
 {
+    // Not from inside a plug-in's call (a message box of its own lets the
+    // timer through): its library must not be unloaded under it, nor the
+    // scene exported in the middle of its request.
+    if (CPluginCall::Current()) return;
     if (!m_sceneFile.Poll().empty())
         Message(m_scenePath + " was changed by another program; this editor goes on with its own copy "
                 "(File > Save would write over that change)");
@@ -103,6 +107,10 @@ void CLiveEditor::Tick()
 
 void CLiveEditor::Reload()
 {
+    if (CPluginCall::Current()) {
+        m_scriptsChanged = true;  // the next tick after the call reloads
+        return;
+    }
     CPanelHost &panels = m_editor.Panels();
     const std::string chosen = panels.Current() ? panels.Current()->m_name : "";
     panels.ShowNone();
