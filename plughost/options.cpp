@@ -15,7 +15,8 @@ const char *const PLUGHOST_USAGE =
     "  export SCENE [-o FILE]  the scene as POV-Ray text (default: SCENE with .pov)\n"
     "  views SCENE [-o FILE]   top, front, side and three-quarter views as SVG (default: SCENE with\n"
     "                          .views.svg); a FILE ending in .png, or --png, gives a PNG\n"
-    "  render SCENE [-o FILE]  export and render with POV-Ray (on Linux: scripts/plughost render)\n"
+    "  render SCENE [-o FILE]  export (FILE with .pov) and render with POV-Ray to a PNG (default:\n"
+    "                          SCENE with .png)\n"
     "  roundtrip SCENE         load and save: the stored data must be the file's; then save, load,\n"
     "                          save: it must come back unchanged\n"
     "  fuzz [TYPE...]          damaged stored data of each type (default: every type) through load,\n"
@@ -51,6 +52,8 @@ const char *const PLUGHOST_USAGE =
     "                          sends: a quick way to a check box's or a list's valueChanged)\n"
     "  --interactive           leave message boxes to the user (default: print them and close them)\n"
     "  --png                   views: also write a PNG\n"
+    "  --povray \"COMMAND\"      render: the command line that starts POV-Ray (default: the\n"
+    "                          environment variable PLUGHOST_POVRAY; scripts/plughost sets it)\n"
     "  --width N, --height N   picture size: the export's camera shape, render's picture (640 x 480)\n"
     "  --force                 new: replace an existing scene file\n"
     "  --count N               new: N objects of each type (1 to 100000), laid out in a grid;\n"
@@ -133,6 +136,7 @@ const COptionSpec kOptions[] = {
     {"--live", false, [](COptions &o, const std::string &) { o.m_live = true; }},
     {"--keep-going", false, [](COptions &o, const std::string &) { o.m_keepGoing = true; }},
     {"--scripts", true, [](COptions &o, const std::string &v) { o.m_scripts.push_back(v); }},
+    {"--povray", true, [](COptions &o, const std::string &v) { o.m_povray = v; }},
     {"--help", false, [](COptions &o, const std::string &) { o.m_help = true; }},
     {"-h", false, [](COptions &o, const std::string &) { o.m_help = true; }},
 };

@@ -46,6 +46,7 @@ struct COptions {
     bool m_live = false;       // --live: edit with the live workbench
     bool m_keepGoing = false;  // --keep-going: a script error does not fail the command
     std::vector<std::string> m_scripts;  // --scripts DIR: Nightjar's scripts instead of its Plugins folder
+    std::string m_povray;      // --povray COMMAND: render's POV-Ray (else PLUGHOST_POVRAY)
 
     // The options of a command line (without the program name); CUsageError
     // for an unknown option, a missing or a bad value.

@@ -34,7 +34,7 @@ TEST(Commands, BadInputGetsAClearMessageAndAnExitCode)
         {R"([1, 2])", {"export"}, 1, "bad.json: expected an object"},
         {R"({"objects": []})", {"export", "--value", "Ghost:101=1"}, 1, "the scene has no object Ghost"},
         {R"({"objects": []})", {"export", "--plugins", "Z:\\no\\such\\folder"}, 1, "does not exist"},
-        {R"({"objects": []})", {"render"}, 2, "scripts/plughost render"},
+        {R"({"objects": []})", {"render"}, 2, "render needs POV-Ray: name the command line that starts it with --povray"},
         {R"({"objects": []})", {"export", "--value", "101"}, 2, "--value wants [OBJECT:]ID=VALUE"},
         {R"({"objects": []})", {"export", "--width", "5"}, 2, "a picture size must be 16 to 8192"},
         {R"({"objects": []})", {"new"}, 2, "wrong number of arguments for new"},
