@@ -72,6 +72,10 @@ bool CEditorActions::Pending()
         m_pending = false;
         return false;
     }
+    if (m_waiting.m_target == "render" && !live.RenderFailure().empty()) {
+        m_pending = false;
+        throw CActionError(m_waiting.m_text + ": POV-Ray failed: " + live.RenderFailure());
+    }
     if (GetTickCount() - m_since > WAIT_MS) {
         m_pending = false;
         throw CActionError(m_waiting.m_text + ": nothing came within " + std::to_string(WAIT_MS / 1000) + " seconds");

@@ -35,7 +35,7 @@ constexpr UINT_PTR CHANGE_TIMER = 1;
 std::string entry(const CSceneObject &object)
 {
     return object.m_name + "  (" + object.m_type->m_name +
-           (CKeptTypes::IsKept(*object.m_type) ? ": kept, not registered)" : ")");
+           (CKeptTypes::IsKept(*object.m_type) ? ", kept)" : ")");
 }
 
 HWND label(HWND parent, const char *text, HFONT font)
@@ -183,7 +183,7 @@ CLiveEditor &CEditorWindow::StartLive()
 {
     if (!m_live) {
         if (!m_plugins) throw CHostError("this editor has no plug-ins to reload");
-        m_live = std::make_unique<CLiveEditor>(*this, m_scene, *m_plugins, m_path);
+        m_live = std::make_unique<CLiveEditor>(*this, m_scene, *m_plugins, m_path, m_povray);
         CheckMenuItem(GetMenu(m_window), ID_LIVE, MF_CHECKED);
         EnableMenuItem(GetMenu(m_window), ID_RELOAD, MF_ENABLED);
         Layout();

@@ -42,8 +42,10 @@ public:
     bool Save();
     bool Changed() const { return m_changed; }
 
-    // Turns the live workbench on (once; the menu item then is checked).
+    // Turns the live workbench on (once; the menu item then is checked);
+    // povray: the --povray option (empty: PLUGHOST_POVRAY).
     CLiveEditor &StartLive();
+    std::string m_povray;
     CLiveEditor *Live() { return m_live.get(); }
     // For the workbench: the list made anew from the scene (the chosen entry
     // kept), the views drawn now, the status line.

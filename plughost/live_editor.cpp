@@ -30,10 +30,11 @@ std::string plural(size_t n, const char *one, const char *many) { return std::to
 
 }  // namespace
 
-CLiveEditor::CLiveEditor(CEditorWindow &editor, CScene &scene, CPluginSet &plugins, const std::string &scenePath)
+CLiveEditor::CLiveEditor(CEditorWindow &editor, CScene &scene, CPluginSet &plugins, const std::string &scenePath,
+                         const std::string &povray)
     : m_editor(editor), m_scene(scene), m_scenePath(scenePath), m_reload(scene, plugins, g_host),
       m_scripts(m_reload.ScriptPaths()), m_sceneFile({scenePath}),
-      m_preview(std::make_unique<CLivePreview>(scene, scenePath, RENDER_WIDTH, RENDER_HEIGHT))
+      m_preview(std::make_unique<CLivePreview>(scene, scenePath, povray, RENDER_WIDTH, RENDER_HEIGHT))
 {
     static bool registered = false;
     if (!registered) {
@@ -102,6 +103,10 @@ void CLiveEditor::Tick()
         Reload();
     }
     if (m_preview->Poll()) InvalidateRect(m_render, nullptr, FALSE);
+    if (m_preview->Failure() != m_renderFailure) {
+        m_renderFailure = m_preview->Failure();
+        if (!m_renderFailure.empty()) Message("render: POV-Ray failed: " + m_renderFailure);
+    }
     ShowRenderState();
 }
 

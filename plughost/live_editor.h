@@ -30,7 +30,9 @@ public:
     static constexpr int SIDE_WIDTH = RENDER_WIDTH + 4;  // the render pane's column, frame included
     static constexpr int MESSAGES_HEIGHT = 150;          // the message pane's strip below
 
-    CLiveEditor(CEditorWindow &editor, CScene &scene, CPluginSet &plugins, const std::string &scenePath);
+    // povray: the --povray option (empty: PLUGHOST_POVRAY).
+    CLiveEditor(CEditorWindow &editor, CScene &scene, CPluginSet &plugins, const std::string &scenePath,
+                const std::string &povray);
     ~CLiveEditor();
     CLiveEditor(const CLiveEditor &) = delete;
     CLiveEditor &operator=(const CLiveEditor &) = delete;
@@ -63,6 +65,8 @@ public:
     size_t Pictures() const;
     bool PictureCurrent() const;
     bool RenderAvailable() const;
+    // Why the last render failed; empty when it did not.
+    const std::string &RenderFailure() const { return m_renderFailure; }
     std::string RenderUnavailable() const;
     HWND RenderPane() const { return m_render; }
 
@@ -82,5 +86,5 @@ private:
     HWND m_renderCaption = nullptr, m_render = nullptr, m_messagesCaption = nullptr, m_messagePane = nullptr;
     std::vector<std::string> m_messages;
     int m_boxes = 0, m_scriptErrors = 0;
-    std::string m_renderState;
+    std::string m_renderState, m_renderFailure;
 };

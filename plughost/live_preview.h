@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+class CPovRayRender;
 class CScene;
 
 class CLivePreview {
 public:
-    CLivePreview(CScene &scene, const std::string &scenePath, int width, int height);
+    // povray: the --povray option (empty: PLUGHOST_POVRAY).
+    CLivePreview(CScene &scene, const std::string &scenePath, const std::string &povray, int width, int height);
     ~CLivePreview();
     CLivePreview(const CLivePreview &) = delete;
     CLivePreview &operator=(const CLivePreview &) = delete;
@@ -36,16 +38,20 @@ public:
     bool Current() const { return m_pictures && m_shownChange == m_change; }
     // For the pane's caption: rendering, current, older than the scene, failed.
     std::string State() const;
+    // Why the last render failed; empty after one that succeeded.
+    const std::string &Failure() const { return m_failure; }
 
 private:
     CScene &m_scene;
-    std::string m_source, m_pov, m_png;
+    std::string m_source, m_command, m_pov, m_png;
     int m_width, m_height;
     std::vector<uint8_t> m_pixels;
     int m_pictureWidth = 0, m_pictureHeight = 0;
     size_t m_pictures = 0;
     size_t m_change = 0;       // changes started
     size_t m_shownChange = 0;  // the change the picture shown was made from
+    size_t m_renderingChange = 0;
+    std::unique_ptr<CPovRayRender> m_render;
     bool m_running = false;
     std::string m_failure;
 };

@@ -181,6 +181,7 @@ int CPanelCommand::Edit(CCommandRun &run)
     CPictures pictures;
     {
         CEditorWindow editor(*scene, savePath, CFiles::FileName(run.ScenePath()), &run.Plugins());
+        editor.m_povray = options.m_povray;
         if (object) editor.Select(*object);
         editor.Show();
         if (options.m_live) editor.StartLive();
@@ -192,11 +193,20 @@ int CPanelCommand::Edit(CCommandRun &run)
         CActionRunner runner(editor.Panels(), *scene, run.Out(), options.m_shot);
         CEditorActions windowActions(editor);
         runner.m_windowActions = &windowActions;
-        runner.Run(actions);
+        // What the workbench's message pane showed, for whoever ran the
+        // actions, also when one of them failed.
+        const auto report = [&] {
+            if (CLiveEditor *live = editor.Live())
+                for (const std::string &line : live->Messages()) run.Out() << "edit: live: " << line << "\n";
+        };
+        try {
+            runner.Run(actions);
+        } catch (const CActionError &) {
+            report();
+            throw;
+        }
+        report();
         pictures = windowActions.Pictures();
-        // What the workbench's message pane showed, for whoever ran the actions.
-        if (CLiveEditor *live = editor.Live())
-            for (const std::string &line : live->Messages()) run.Out() << "edit: live: " << line << "\n";
         // The views catch up with the last change before the picture.
         settle_windows();
         editor.Refresh();

@@ -48,7 +48,7 @@ def views_crop(picture):
 def render_crop(picture):
     """The render pane's pixels in the window's picture."""
     width, height, rows = png_pixels(picture)
-    return [tuple(row[RENDER_LEFT + 8:width - 8]) for row in rows[60:300]]
+    return [tuple(row[RENDER_LEFT + 20:width - 20]) for row in rows[80:290]]
 
 
 def stored(scene):
@@ -68,14 +68,15 @@ def main(dist, pictures=None):
         before = stored(work / "demo.json")
         # What the author saves, step by step, each when the editor waits for it.
         changed = original.replace("w:circleZ(0, 0, 0, R + r)", "w:circleZ(0, 0, 0, R + 3 * r)").replace(
-            "function Torus:toPOV(pov)", "function Torus:toPOV(pov)\n  pov:write(\"// the live test's torus\\n\")")
+            'pov:write("torus { ", self.major, ", ", self.minor)', 'pov:write("torus { ", self.major, ", ", self.minor * 2.5)')
         broken = changed.replace("function Torus:getProperties()", "function Torus:getProperties(\n")
         saves = [changed, broken, changed]
-        checks.check("the script has the lines the test changes", changed.count("live test") == 1 and
-                     "R + 3 * r" in changed, changed[:400])
-        actions = ["shot:" + str(shots / "live-start.png"), "wait:reload", "shot:" + str(shots / "live-reloaded.png"),
-                   "wait:reload", "shot:" + str(shots / "live-broken.png"), "menu:Save",
-                   "wait:reload", "shot:" + str(shots / "live-mended.png")]
+        checks.check("the script has the lines the test changes", "self.minor * 2.5" in changed and
+                     "R + 3 * r" in changed, changed)
+        actions = ["wait:render", "shot:" + str(shots / "live-start.png"),
+                   "wait:reload", "wait:render", "shot:" + str(shots / "live-reloaded.png"),
+                   "wait:reload", "wait:render", "shot:" + str(shots / "live-broken.png"), "menu:Save",
+                   "wait:reload", "wait:render", "shot:" + str(shots / "live-mended.png")]
         env = dict(os.environ, PLUGHOST_EXE=str(Path(dist) / "plughost.exe"))
         editor = subprocess.Popen([str(ROOT / "scripts" / "plughost"), "edit", "demo.json", "Sky", "--live",
                                    "--scripts", "scripts", "--keep-going", *actions], cwd=work, env=env,
@@ -100,6 +101,17 @@ def main(dist, pictures=None):
         checks.check("mended, the torus is back", "edit: live: reload 3: 6 objects made again\n" in out, out)
         counts = {name: ring_pixels(shots / f"live-{name}.png") for name in ("start", "reloaded", "broken", "mended")}
         views = {name: views_crop(shots / f"live-{name}.png") for name in ("start", "reloaded", "mended")}
+        renders = {name: render_crop(shots / f"live-{name}.png") for name in ("start", "reloaded", "broken", "mended")}
+
+        def differ(a, b):
+            return sum(p != q for ra, rb in zip(renders[a], renders[b]) for p, q in zip(ra, rb))
+        checks.check("the render pane shows a picture", len(set(p for row in renders["start"] for p in row)) > 100)
+        checks.check("the changed toPOV shows in the render", differ("start", "reloaded") > 500,
+                     f"{differ('start', 'reloaded')} pixels differ")
+        checks.check("the kept ring is not rendered", differ("start", "broken") > 500,
+                     f"{differ('start', 'broken')} pixels differ")
+        checks.check("the mended ring is rendered again as changed", differ("reloaded", "mended") == 0,
+                     f"{differ('reloaded', 'mended')} pixels differ")
         differing = sum(a != b for ra, rb in zip(views["start"], views["reloaded"]) for a, b in zip(ra, rb))
         checks.check("the changed wireframe shows in the views", differing > 500, f"{differing} pixels differ")
         checks.check("the kept ring is not drawn", counts["broken"] < counts["start"] * 0.25, str(counts))
