@@ -183,7 +183,8 @@ CLiveEditor &CEditorWindow::StartLive()
 {
     if (!m_live) {
         if (!m_plugins) throw CHostError("this editor has no plug-ins to reload");
-        m_live = std::make_unique<CLiveEditor>(*this, m_scene, *m_plugins, m_path, m_povray);
+        m_live = std::make_unique<CLiveEditor>(*this, m_scene, *m_plugins, m_source.empty() ? m_path : m_source,
+                                               m_povray);
         CheckMenuItem(GetMenu(m_window), ID_LIVE, MF_CHECKED);
         EnableMenuItem(GetMenu(m_window), ID_RELOAD, MF_ENABLED);
         Layout();

@@ -42,10 +42,11 @@ public:
     bool Save();
     bool Changed() const { return m_changed; }
 
-    // Turns the live workbench on (once; the menu item then is checked);
-    // povray: the --povray option (empty: PLUGHOST_POVRAY).
+    // Turns the live workbench on (once; the menu item then is checked).
     CLiveEditor &StartLive();
-    std::string m_povray;
+    // What the workbench watches and renders: the scene file (default: the
+    // file Save writes) and the --povray option (empty: PLUGHOST_POVRAY).
+    std::string m_source, m_povray;
     CLiveEditor *Live() { return m_live.get(); }
     // For the workbench: the list made anew from the scene (the chosen entry
     // kept), the views drawn now, the status line.

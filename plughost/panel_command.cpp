@@ -181,6 +181,7 @@ int CPanelCommand::Edit(CCommandRun &run)
     CPictures pictures;
     {
         CEditorWindow editor(*scene, savePath, CFiles::FileName(run.ScenePath()), &run.Plugins());
+        editor.m_source = run.ScenePath();
         editor.m_povray = options.m_povray;
         if (object) editor.Select(*object);
         editor.Show();

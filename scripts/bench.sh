@@ -21,5 +21,6 @@ echo "== live_bench.exe"
 live_scripts=$(mktemp -d)
 trap 'rm -rf "$live_scripts"; stop_display' EXIT
 cp -r "$win_build/dist/Plugins/." "$live_scripts/"
-"$root/scripts/wine-run" "$win_build/plughost/tests/live_bench.exe" "Z:$win_build/dist" \
+PLUGHOST_POVRAY=${PLUGHOST_POVRAY:-$(command -v povray)} \
+  "$root/scripts/wine-run" "$win_build/plughost/tests/live_bench.exe" "Z:$win_build/dist" \
   "Z:$root/examples/scenes/demo.json" "Z:$live_scripts"

@@ -89,6 +89,8 @@ int main(int argc, char **argv)
     CCommandRun run(options, out, err);
     auto scene = run.LoadScene(run.ScenePath());
     CEditorWindow editor(*scene, CFiles::FromStartFolder("live-bench-saved.json"), "demo.json", &run.Plugins());
+    editor.m_source = run.ScenePath();
+    editor.Select(*scene->FindObject("Ring"));
     editor.Show();
     CLiveEditor &live = editor.StartLive();
     pump_until([] { return false; }, 300);
@@ -125,7 +127,7 @@ int main(int argc, char **argv)
             const size_t before = live.Pictures();
             CActionRunner runner(editor.Panels(), *scene, out, "");
             const auto start = CClock::now();
-            runner.Run(CActionParser::ParseAll({"object:Ring", "type:Major radius=" + std::to_string(1.1 + 0.1 * i)}));
+            runner.Run(CActionParser::ParseAll({"type:Major radius=" + std::to_string(1.1 + 0.1 * i)}));
             if (!pump_until([&] { return live.Pictures() > before && live.PictureCurrent(); }, 20000)) break;
             rendered.push_back(ms_since(start));
         }
