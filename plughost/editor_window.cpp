@@ -179,6 +179,13 @@ void CEditorWindow::ShowObjects()
     InvalidateRect(m_list, nullptr, TRUE);
 }
 
+CSceneObject *CEditorWindow::Chosen() const
+{
+    const LRESULT index = SendMessageA(m_list, LB_GETCURSEL, 0, 0);
+    const auto &objects = m_scene.Objects();
+    return index >= 0 && static_cast<size_t>(index) < objects.size() ? objects[static_cast<size_t>(index)].get() : nullptr;
+}
+
 CLiveEditor &CEditorWindow::StartLive()
 {
     if (!m_live) {
@@ -299,10 +306,10 @@ bool CEditorWindow::Save()
 void CEditorWindow::OnCommand(int id, int code)
 {
     if (id == ID_LIST && code == LBN_SELCHANGE) {
-        const LRESULT index = SendMessageA(m_list, LB_GETCURSEL, 0, 0);
-        if (index < 0 || static_cast<size_t>(index) >= m_scene.Objects().size()) return;
+        CSceneObject *chosen = Chosen();
+        if (!chosen) return;
         try {
-            Select(*m_scene.Objects()[static_cast<size_t>(index)]);
+            Select(*chosen);
         } catch (const std::exception &error) {
             SetStatus(error.what());
         }

@@ -51,6 +51,8 @@ public:
     // For the workbench: the list made anew from the scene (the chosen entry
     // kept), the views drawn now, the status line.
     void ShowObjects();
+    // The object chosen in the list (also one without a panel); null: none.
+    CSceneObject *Chosen() const;
     void RedrawViews();
     void SetStatus(const std::string &text);
     // Paints a picture (32-bit rows, top first) scaled to width x height.

@@ -116,9 +116,8 @@ void CLiveEditor::Reload()
         m_scriptsChanged = true;  // the next tick after the call reloads
         return;
     }
-    CPanelHost &panels = m_editor.Panels();
-    const std::string chosen = panels.Current() ? panels.Current()->m_name : "";
-    panels.ShowNone();
+    const std::string chosen = m_editor.Chosen() ? m_editor.Chosen()->m_name : "";
+    m_editor.Panels().ShowNone();
     CReloadOutcome outcome;
     Catching([&] { outcome = m_reload.Reload(); });
     m_scripts.Poll();  // what the reload itself read is no change

@@ -30,6 +30,7 @@ from e2e import ROOT, Checks, demo_copy, png_pixels  # noqa: E402
 RING = (255, 127, 14)  # the views' colour of the demo's fourth object, the torus Ring
 RENDER_LEFT = 930      # the render pane lies right of this in the window's picture
 VIEWS_LEFT = 480       # the views, right of this
+PANEL_LEFT = 210       # the panel, right of this
 
 
 def ring_pixels(picture):
@@ -43,6 +44,12 @@ def views_crop(picture):
     """The four views' pixels in the window's picture (right of the panel, left of the render pane)."""
     width, height, rows = png_pixels(picture)
     return [tuple(row[VIEWS_LEFT:RENDER_LEFT]) for row in rows[60:540]]
+
+
+def panel_crop(picture):
+    """The chosen object's panel in the window's picture."""
+    width, height, rows = png_pixels(picture)
+    return [tuple(row[PANEL_LEFT:VIEWS_LEFT]) for row in rows[70:400]]
 
 
 def render_crop(picture):
@@ -78,7 +85,7 @@ def main(dist, pictures=None):
                    "wait:reload", "wait:render", "shot:" + str(shots / "live-broken.png"), "menu:Save",
                    "wait:reload", "wait:render", "shot:" + str(shots / "live-mended.png")]
         env = dict(os.environ, PLUGHOST_EXE=str(Path(dist) / "plughost.exe"))
-        editor = subprocess.Popen([str(ROOT / "scripts" / "plughost"), "edit", "demo.json", "Sky", "--live",
+        editor = subprocess.Popen([str(ROOT / "scripts" / "plughost"), "edit", "demo.json", "Ring", "--live",
                                    "--scripts", "scripts", "--keep-going", *actions], cwd=work, env=env,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         out = ""
@@ -101,6 +108,10 @@ def main(dist, pictures=None):
         checks.check("mended, the torus is back", "edit: live: reload 3: 6 objects made again\n" in out, out)
         counts = {name: ring_pixels(shots / f"live-{name}.png") for name in ("start", "reloaded", "broken", "mended")}
         views = {name: views_crop(shots / f"live-{name}.png") for name in ("start", "reloaded", "mended")}
+        panels = {name: panel_crop(shots / f"live-{name}.png") for name in ("start", "reloaded", "broken", "mended")}
+        checks.check("the chosen torus's panel is back after a reload", panels["reloaded"] == panels["start"])
+        checks.check("the kept torus shows no panel", len(set(p for row in panels["broken"] for p in row)) == 1)
+        checks.check("mended, the torus's panel is back", panels["mended"] == panels["start"])
         renders = {name: render_crop(shots / f"live-{name}.png") for name in ("start", "reloaded", "broken", "mended")}
 
         def differ(a, b):
