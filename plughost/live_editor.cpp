@@ -195,8 +195,7 @@ void CLiveEditor::ShowMessages()
 
 void CLiveEditor::ShowRenderState()
 {
-    const std::string state = "Render " + std::to_string(RENDER_WIDTH) + " x " + std::to_string(RENDER_HEIGHT) + ": " +
-                              m_preview->State();
+    const std::string state = "Render: " + m_preview->State();
     if (state == m_renderState) return;
     m_renderState = state;
     SetWindowTextA(m_renderCaption, state.c_str());

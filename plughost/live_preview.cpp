@@ -95,9 +95,10 @@ bool CLivePreview::Poll()
 
 std::string CLivePreview::State() const
 {
-    if (!Available()) return "no POV-Ray";
-    if (m_running) return m_pictures ? "rendering; the picture is older than the scene" : "rendering";
-    if (!m_failure.empty()) return "failed (" + m_failure + ")" + (m_pictures ? "; the picture is older than the scene" : "");
+    const std::string older = m_pictures ? "older than the scene; " : "";
+    if (!Available()) return "no POV-Ray (see the messages)";
+    if (m_running) return older + "rendering";
+    if (!m_failure.empty()) return older + "POV-Ray failed (see the messages)";
     if (!m_pictures) return "no picture yet";
     return Current() ? "up to date" : "older than the scene";
 }

@@ -36,7 +36,7 @@ public:
     size_t Pictures() const { return m_pictures; }
     // Whether the picture shown is of the scene as it is now.
     bool Current() const { return m_pictures && m_shownChange == m_change; }
-    // For the pane's caption: rendering, current, older than the scene, failed.
+    // For the pane's caption: up to date, older than the scene, rendering, failed.
     std::string State() const;
     // Why the last render failed; empty after one that succeeded.
     const std::string &Failure() const { return m_failure; }

@@ -52,7 +52,7 @@ const char *const PLUGHOST_USAGE =
     "                          sends: a quick way to a check box's or a list's valueChanged)\n"
     "  --interactive           leave message boxes to the user (default: print them and close them)\n"
     "  --png                   views: also write a PNG\n"
-    "  --povray \"COMMAND\"      render: the command line that starts POV-Ray (default: the\n"
+    "  --povray \"COMMAND\"      render, edit --live: the command line that starts POV-Ray (default: the\n"
     "                          environment variable PLUGHOST_POVRAY; scripts/plughost sets it)\n"
     "  --width N, --height N   picture size: the export's camera shape, render's picture (640 x 480)\n"
     "  --force                 new: replace an existing scene file\n"
