@@ -9,7 +9,8 @@ the whole window; this script reads them.
                                   (default: a scratch folder)
 
 One editor session: the torus's wireframe and toPOV changed (the views and
-the render change), the script broken (the ring is kept in the list, undrawn,
+the render change), its wireframe failing (the error in the message pane),
+the script broken (the ring is kept in the list, undrawn,
 the error in the message pane), the scene saved in that state (every
 object's stored data as it was, byte for byte), the script mended (the ring
 is back).
@@ -76,12 +77,14 @@ def main(dist, pictures=None):
         # What the author saves, step by step, each when the editor waits for it.
         changed = original.replace("w:circleZ(0, 0, 0, R + r)", "w:circleZ(0, 0, 0, R + 3 * r)").replace(
             'pov:write("torus { ", self.major, ", ", self.minor)', 'pov:write("torus { ", self.major, ", ", self.minor * 2.5)')
+        failing = changed.replace("function Torus:wireframe(w)", "function Torus:wireframe(w)\n  w:noSuchMethod()")
         broken = changed.replace("function Torus:getProperties()", "function Torus:getProperties(\n")
-        saves = [changed, broken, changed]
+        saves = [changed, failing, broken, changed]
         checks.check("the script has the lines the test changes", "self.minor * 2.5" in changed and
                      "R + 3 * r" in changed, changed)
         actions = ["wait:render", "shot:" + str(shots / "live-start.png"),
                    "wait:reload", "wait:render", "shot:" + str(shots / "live-reloaded.png"),
+                   "wait:reload",
                    "wait:reload", "wait:render", "shot:" + str(shots / "live-broken.png"), "menu:Save",
                    "wait:reload", "wait:render", "shot:" + str(shots / "live-mended.png")]
         env = dict(os.environ, PLUGHOST_EXE=str(Path(dist) / "plughost.exe"))
@@ -97,15 +100,18 @@ def main(dist, pictures=None):
         status = editor.wait()
         checks.check("the live editor's session exits 0", status == 0, out)
         checks.check("every change was saved while the editor waited", not saves, out)
-        checks.check("three reloads", "edit: live: reload 3:" in out, out)
+        checks.check("four reloads", "edit: live: reload 4:" in out, out)
         checks.check("the reloads made the torus again from its data",
                      "edit: live: reload 1: 6 objects made again\n" in out, out)
+        checks.check("an error in the redraw is shown with the method, the object, the file and the line",
+                     "edit: live: during wireframe of Ring (fnBuildLazyWireframe): Lua error: scripts\\torus.lua:"
+                     in out, out)
         checks.check("the broken script's objects are kept",
-                     "edit: live: reload 2: 5 objects made again, 1 object kept without their type" in out, out)
+                     "edit: live: reload 3: 5 objects made again, 1 object kept without their type" in out, out)
         checks.check("the error is shown with the script's file and line",
                      "edit: live: during GetDLLInfo of nightjar.dll (the script scripts\\torus.lua): Lua error: "
                      "scripts\\torus.lua:15:" in out, out)
-        checks.check("mended, the torus is back", "edit: live: reload 3: 6 objects made again\n" in out, out)
+        checks.check("mended, the torus is back", "edit: live: reload 4: 6 objects made again\n" in out, out)
         counts = {name: ring_pixels(shots / f"live-{name}.png") for name in ("start", "reloaded", "broken", "mended")}
         views = {name: views_crop(shots / f"live-{name}.png") for name in ("start", "reloaded", "mended")}
         panels = {name: panel_crop(shots / f"live-{name}.png") for name in ("start", "reloaded", "broken", "mended")}
