@@ -50,12 +50,14 @@ void CEditorActions::Start(const CAction &action)
     if (!live) throw CActionError(action.m_text + ": the editor has no live workbench (--live, File > Live workbench)");
     if (action.m_target == "reload") {
         m_from = live->Reloads();
+    } else if (action.m_target == "scene") {
+        m_from = live->SceneLoads();
     } else if (action.m_target == "render") {
         if (!live->RenderAvailable())
             throw CActionError(action.m_text + ": the editor cannot render: " + live->RenderUnavailable());
         m_from = live->Pictures();
     } else {
-        throw CActionError(action.m_text + ": wait is for reload or render");
+        throw CActionError(action.m_text + ": wait is for reload, scene or render");
     }
     m_waiting = action;
     m_pending = true;
@@ -66,8 +68,10 @@ bool CEditorActions::Pending()
 {
     if (!m_pending) return false;
     const CLiveEditor &live = *m_editor.Live();
-    const bool done = m_waiting.m_target == "reload" ? live.Reloads() > m_from
-                                                     : live.Pictures() > m_from && live.PictureCurrent();
+    const std::string &what = m_waiting.m_target;
+    const bool done = what == "reload"  ? live.Reloads() > m_from
+                      : what == "scene" ? live.SceneLoads() > m_from
+                                        : live.Pictures() > m_from && live.PictureCurrent();
     if (done) {
         m_pending = false;
         return false;

@@ -179,6 +179,16 @@ void CEditorWindow::ShowObjects()
     InvalidateRect(m_list, nullptr, TRUE);
 }
 
+void CEditorWindow::Reloaded(const std::string &chosen)
+{
+    m_panels->ShowNone();
+    ShowObjects();
+    if (CSceneObject *object = m_scene.FindObject(chosen)) Select(*object);
+    RedrawViews();
+    m_changed = false;
+    SetWindowTextA(m_window, (m_title + " - plughost").c_str());
+}
+
 CSceneObject *CEditorWindow::Chosen() const
 {
     const LRESULT index = SendMessageA(m_list, LB_GETCURSEL, 0, 0);

@@ -41,6 +41,9 @@ public:
     // Writes the scene to the file Save uses; false (with a message) when it cannot.
     bool Save();
     bool Changed() const { return m_changed; }
+    // The scene was loaded anew from its file: the list made anew, the
+    // object of that name chosen again, the views drawn, nothing to save.
+    void Reloaded(const std::string &chosen);
 
     // Turns the live workbench on (once; the menu item then is checked).
     CLiveEditor &StartLive();

@@ -10,6 +10,7 @@
 #include "panel_host.h"
 #include "plugin_library.h"
 #include "scene.h"
+#include "scene_file.h"
 
 namespace {
 
@@ -92,9 +93,7 @@ void CLiveEditor::Tick()
     // timer through): its library must not be unloaded under it, nor the
     // scene exported in the middle of its request.
     if (CPluginCall::Current()) return;
-    if (!m_sceneFile.Poll().empty())
-        Message(m_scenePath + " was changed by another program; this editor goes on with its own copy "
-                "(File > Save would write over that change)");
+    if (!m_sceneFile.Poll().empty()) ReloadScene();
     const bool changing = !m_scripts.Poll().empty();
     if (changing) {
         m_scriptsChanged = true;  // an editor may still be writing: reload once it is done
@@ -139,6 +138,38 @@ void CLiveEditor::Reload()
                        plural(outcome.m_remade, "object", "objects") + " made again" +
                        (outcome.m_kept ? ", " + std::to_string(outcome.m_kept) + " kept without their type" : "") +
                        (outcome.m_problems.empty() ? "" : "; see the messages"));
+}
+
+void CLiveEditor::ReloadScene()
+{
+    const std::string keeps = "; the editor keeps its own copy (File > Save writes over that change)";
+    if (m_editor.Changed()) {
+        Message(m_scenePath + " was changed by another program, and this editor has unsaved changes" + keeps);
+        return;
+    }
+    const std::string chosen = m_editor.Chosen() ? m_editor.Chosen()->m_name : "";
+    bool cleared = false;
+    try {
+        Catching([&] {
+            const std::string text = CFiles::Read(m_scenePath);
+            {
+                CScene trial(m_scene.Plugins());  // the services answer from it while it loads
+                CSceneFile::Load(text, m_scenePath, trial);
+            }
+            m_editor.Panels().ShowNone();
+            cleared = true;
+            m_scene.Clear();
+            CSceneFile::Load(text, m_scenePath, m_scene);
+        });
+    } catch (const std::exception &error) {
+        Message(m_scenePath + " was changed by another program but cannot be loaded: " + error.what() +
+                (cleared ? "; the editor now holds what of it loaded" : keeps));
+        if (!cleared) return;
+    }
+    ++m_sceneLoads;
+    Message("scene " + std::to_string(m_sceneLoads) + ": " + m_scenePath + " loaded again (" +
+            plural(m_scene.Objects().size(), "object", "objects") + ")");
+    m_editor.Reloaded(chosen);
 }
 
 void CLiveEditor::SceneChanged()

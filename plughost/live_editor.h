@@ -46,6 +46,10 @@ public:
     void Tick();
     // Reloads the scripts now (also File > Reload scripts).
     void Reload();
+    // Loads the scene anew from its file, changed by another program: only
+    // when the editor has nothing unsaved and the file loads whole (tried on
+    // a scene of its own first); else it says why not and keeps its own.
+    void ReloadScene();
     // The scene changed (the views were drawn anew): a new render, which
     // cancels one still running.
     void SceneChanged();
@@ -59,6 +63,7 @@ public:
 
     const std::vector<std::string> &Messages() const { return m_messages; }
     size_t Reloads() const { return m_reload.Reloads(); }
+    size_t SceneLoads() const { return m_sceneLoads; }
     int Boxes() const { return m_boxes; }
     // Pictures shown in the render pane so far; whether the one shown is of
     // the scene as it is now.
@@ -86,5 +91,6 @@ private:
     HWND m_renderCaption = nullptr, m_render = nullptr, m_messagesCaption = nullptr, m_messagePane = nullptr;
     std::vector<std::string> m_messages;
     int m_boxes = 0, m_scriptErrors = 0;
+    size_t m_sceneLoads = 0;
     std::string m_renderState, m_renderFailure;
 };

@@ -37,7 +37,7 @@ const char *const PLUGHOST_USAGE =
     "  edit SCENE [OBJECT] [ACTION...]\n"
     "                          a window with the scene's objects, the chosen object's panel and the\n"
     "                          four views; without actions or --shot it stays open for the user;\n"
-    "                          its actions also wait:reload, wait:render, shot:FILE.png, menu:ITEM\n"
+    "                          its actions also wait:reload|scene|render, shot:FILE.png, menu:ITEM\n"
     "options:\n"
     "  --plugins DIR           plug-in folder (default: the folder of plughost.exe)\n"
     "  --scripts DIR           Nightjar's scripts from DIR instead of the Plugins folder beside\n"

@@ -17,8 +17,9 @@
 //
 // and, in the editor, on its window rather than on a panel:
 //
-//   wait:reload  wait:render      wait until the live workbench reloaded the
-//                                 scripts after a change, or showed a new render
+//   wait:reload  wait:scene       wait until the live workbench reloaded the
+//   wait:render                   scripts after a change, loaded the scene file
+//                                 again after a change, or showed a new render
 //   shot:after.png                a picture of the editor window now
 //   menu:Save                     choose an item of the window's menu
 //

@@ -354,6 +354,18 @@ void CScene::RemoveAll()
     }
 }
 
+void CScene::Clear()
+{
+    RemoveAll();
+    m_textures.clear();
+    m_textureByHandle.clear();
+    m_names.clear();
+    m_counters.clear();
+    m_camera = CCamera();
+    m_hasBrowse = false;
+    m_browse.clear();
+}
+
 CSceneObject *CScene::FindObject(const std::string &name) const
 {
     for (const auto &object : m_objects)

@@ -87,6 +87,9 @@ public:
     std::vector<uint8_t> SaveObject(const CSceneObject &object);
     // Tells the plug-ins (fnSceneNotify), then destroys every instance.
     void RemoveAll();
+    // Every object removed (RemoveAll) and every texture, the camera and the
+    // browse answer forgotten: an empty scene, to be loaded again.
+    void Clear();
     // The object made again as one of the type (its own after its library was
     // loaded anew, say): the plug-ins are told it was removed, its instance is
     // destroyed and a new one created (fnCreate) under a new handle, in the

@@ -86,17 +86,27 @@ def main(dist, pictures=None):
                    "wait:reload", "wait:render", "shot:" + str(shots / "live-reloaded.png"),
                    "wait:reload",
                    "wait:reload", "wait:render", "shot:" + str(shots / "live-broken.png"), "menu:Save",
-                   "wait:reload", "wait:render", "shot:" + str(shots / "live-mended.png")]
+                   "wait:reload", "wait:render", "shot:" + str(shots / "live-mended.png"),
+                   "wait:scene", "wait:render", "shot:" + str(shots / "live-moved.png")]
         env = dict(os.environ, PLUGHOST_EXE=str(Path(dist) / "plughost.exe"))
         editor = subprocess.Popen([str(ROOT / "scripts" / "plughost"), "edit", "demo.json", "Ring", "--live",
                                    "--scripts", "scripts", "--keep-going", *actions], cwd=work, env=env,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        out = ""
+        out, after = "", None
         for line in editor.stdout:
             out += line
             if line.startswith("wait:reload") and saves:
                 time.sleep(0.3)
                 torus.write_text(saves.pop(0))
+            elif line.startswith("wait:scene"):
+                # What the editor saved in the broken state; then the ring
+                # moved in the scene file, as another program would.
+                after = stored(work / "demo.json")
+                scene = json.loads((work / "demo.json").read_text())
+                ring = next(o for o in scene["objects"] if o["name"] == "Ring")
+                ring["translate"][0] += 1.5
+                time.sleep(0.3)
+                (work / "demo.json").write_text(json.dumps(scene, indent=2))
         status = editor.wait()
         checks.check("the live editor's session exits 0", status == 0, out)
         checks.check("every change was saved while the editor waited", not saves, out)
@@ -133,7 +143,12 @@ def main(dist, pictures=None):
         checks.check("the changed wireframe shows in the views", differing > 500, f"{differing} pixels differ")
         checks.check("the kept ring is not drawn", counts["broken"] < counts["start"] * 0.25, str(counts))
         checks.check("the mended ring is drawn again as changed", views["mended"] == views["reloaded"], str(counts))
-        after = stored(work / "demo.json")
+        checks.check("the scene file changed by another program is loaded again",
+                     "edit: live: scene 1: demo.json loaded again (8 objects)" in out, out)
+        moved = views_crop(shots / "live-moved.png")
+        checks.check("the moved ring shows in the views", moved != views["mended"])
+        checks.check("the moved ring shows in the render",
+                     render_crop(shots / "live-moved.png") != renders["mended"])
         checks.check("saved in the broken state, every object's stored data is the same, byte for byte",
                      after == before, f"{sorted(after)} {sorted(before)}")
     checks.finish()
