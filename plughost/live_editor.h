@@ -1,7 +1,8 @@
 // The editor's live workbench: the scripts folders and the scene file are
 // watched from the editor's timer; a saved script reloads the plug-ins that
 // read scripts without losing the scene (live_reload.h), brings back the
-// chosen object and its panel and redraws the views. Beside the views, a
+// chosen object and its panel and redraws the views; a scene file another
+// program changed is loaded again. Beside the views, a
 // render pane shows the scene as POV-Ray renders it, rendered anew in the
 // background after every change, and a message pane lists what went wrong:
 // the message boxes caught during a reload or a redraw (with what was
@@ -41,8 +42,8 @@ public:
     // strip the editor keeps for them.
     void Place(const RECT &render, const RECT &messages, HFONT font);
     // From the editor's timer: a reload once a change to the scripts has
-    // settled, word of a scene file changed by another program, the render's
-    // progress.
+    // settled, the scene file loaded again after another program changed it,
+    // the render's progress.
     void Tick();
     // Reloads the scripts now (also File > Reload scripts).
     void Reload();
