@@ -25,8 +25,8 @@ const char *const PLUGHOST_USAGE =
     "                          the failing cases (default fuzz-cases)\n"
     "  check [SCRIPT...]       the scripts Nightjar ran, their errors, the classes they registered\n"
     "                          and which became object types (with SCRIPTs: only those files)\n"
-    "  watch SCENE [COMMAND...]  (scripts/plughost) the commands (default: views --png) again\n"
-    "                          whenever the scene or a script changes; Ctrl+C ends\n"
+    "  watch SCENE [COMMAND...]  the commands (default: views --png) again whenever the scene or\n"
+    "                          a script changes; Ctrl+C ends\n"
     "  display [stop]          (scripts/plughost) keep an X display running between commands, so\n"
     "                          that each starts in a fraction of a second\n"
     "  panel SCENE OBJECT [ACTION...]\n"
@@ -64,7 +64,8 @@ const char *const PLUGHOST_USAGE =
     "                          opened beside it (FILE.dialog1.png as it opened, .dialog1.screen.png\n"
     "                          over the window it came from, .dialog1.end.png before it closed)\n"
     "  -o FILE                 where the command writes\n"
-    "  --help, -h              this text (also: plughost help)\n";
+    "  --help, -h              this text (also: plughost help)\n"
+    "  --version               plughost's version, which is the plug-ins' release\n";
 
 namespace {
 
@@ -139,7 +140,15 @@ const COptionSpec kOptions[] = {
     {"--povray", true, [](COptions &o, const std::string &v) { o.m_povray = v; }},
     {"--help", false, [](COptions &o, const std::string &) { o.m_help = true; }},
     {"-h", false, [](COptions &o, const std::string &) { o.m_help = true; }},
+    {"--version", false, [](COptions &o, const std::string &) { o.m_version = true; }},
 };
+
+const COptionSpec *find_option(const std::string &name)
+{
+    const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                   [&](const COptionSpec &s) { return name == s.m_name; });
+    return spec == std::end(kOptions) ? nullptr : spec;
+}
 
 }  // namespace
 
@@ -149,9 +158,8 @@ COptions COptions::Parse(const std::vector<std::string> &args)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (arg.size() > 1 && arg[0] == '-') {
-            const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                           [&](const COptionSpec &s) { return arg == s.m_name; });
-            if (spec == std::end(kOptions)) throw CUsageError("unknown option " + arg);
+            const COptionSpec *spec = find_option(arg);
+            if (!spec) throw CUsageError("unknown option " + arg);
             if (spec->m_takesValue && i + 1 >= args.size()) throw CUsageError(arg + " needs a value");
             spec->m_apply(options, spec->m_takesValue ? args[++i] : std::string());
         } else if (options.m_command.empty()) {
@@ -161,4 +169,10 @@ COptions COptions::Parse(const std::vector<std::string> &args)
         }
     }
     return options;
+}
+
+bool COptions::TakesValue(const std::string &option)
+{
+    const COptionSpec *spec = find_option(option);
+    return spec && spec->m_takesValue;
 }
