@@ -44,7 +44,7 @@ std::vector<std::string> CLiveReload::ScriptPaths() const
 {
     if (m_paths.empty()) return {};
     if (!CNightjarScripts::Used().empty()) return CNightjarScripts::Used();
-    return {CPluginSet::DefaultFolder() + "\\Plugins"};
+    return {CNightjarScripts::DefaultFolder()};
 }
 
 CReloadOutcome CLiveReload::Reload()
