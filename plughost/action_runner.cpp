@@ -137,7 +137,9 @@ void CActionRunner::Run(const std::vector<CAction> &actions)
             } else {
                 ++m_next;
                 m_out << action.m_text << "\n";
-                Do(action, m_host.Panel(), "the panel of " + m_host.Current()->m_name);
+                // The live editor may have taken the panel away: a kept object has none.
+                Do(action, m_host.Panel(),
+                   m_host.Current() ? "the panel of " + m_host.Current()->m_name : std::string("the editor, which shows no panel,"));
                 continue;
             }
         }
