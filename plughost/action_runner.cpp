@@ -115,15 +115,31 @@ void CActionRunner::Run(const std::vector<CAction> &actions)
     for (;;) {
         m_watchdog->Alive();
         PopClosed();
-        if (m_levels.empty()) {
+        if (m_levels.empty() && m_error.empty() && WindowActionPending()) {
+            // the editor's wait goes on: the loop below lets the window work
+        } else if (m_levels.empty()) {
             if (!m_error.empty() || m_next >= m_actions.size()) break;
             const CAction &action = m_actions[m_next];
+            if (IsWindowAction(action)) {
+                ++m_next;
+                m_out << action.m_text << std::endl;  // a driver of the editor may wait for it
+                m_lastAction = action.m_text;
+                try {
+                    if (!m_windowActions) throw CActionError(action.m_text + ": only the editor does this");
+                    m_windowActions->Start(action);
+                } catch (const std::exception &error) {
+                    Fail(error.what());
+                }
+                continue;
+            }
             if (action.m_verb == ActionVerb::Dialog) {
                 if (!WaitForDialog(action)) break;
             } else {
                 ++m_next;
                 m_out << action.m_text << "\n";
-                Do(action, m_host.Panel(), "the panel of " + m_host.Current()->m_name);
+                // The live editor may have taken the panel away: a kept object has none.
+                Do(action, m_host.Panel(),
+                   m_host.Current() ? "the panel of " + m_host.Current()->m_name : std::string("the editor, which shows no panel,"));
                 continue;
             }
         }
@@ -299,6 +315,21 @@ void CActionRunner::Pop(size_t index)
         m_out << " (as it looked before: " << m_pictures.back().first << ")";
     }
     m_out << "\n";
+}
+
+bool CActionRunner::IsWindowAction(const CAction &action)
+{
+    return action.m_verb == ActionVerb::Wait || action.m_verb == ActionVerb::Shot || action.m_verb == ActionVerb::Menu;
+}
+
+bool CActionRunner::WindowActionPending()
+{
+    try {
+        return m_windowActions && m_windowActions->Pending();
+    } catch (const std::exception &error) {
+        Fail(error.what());
+        return false;
+    }
 }
 
 void CActionRunner::Fail(const std::string &message)

@@ -47,6 +47,19 @@ public:
     // command writes them once every action is done.
     const std::vector<std::pair<std::string, CWindowPicture>> &Pictures() const { return m_pictures; }
 
+    // The editor's own actions (wait:, shot:, menu:), done on its window
+    // rather than on a panel. Start begins one; Pending, asked on every turn
+    // of the loop, is true while it is still waiting (CActionError when it
+    // waited too long).
+    class CWindowActions {
+    public:
+        virtual ~CWindowActions() = default;
+        virtual void Start(const CAction &action) = 0;
+        virtual bool Pending() = 0;
+    };
+    // Null (the panel command): those actions are refused.
+    CWindowActions *m_windowActions = nullptr;
+
     // How long a dialog action waits for its dialog.
     static constexpr DWORD DIALOG_WAIT_MS = 5000;
     // How long the panel may leave plughost without an answer.
@@ -72,6 +85,8 @@ private:
     void PopClosed();
     void Pop(size_t index);
     void Fail(const std::string &message);
+    static bool IsWindowAction(const CAction &action);
+    bool WindowActionPending();
     // Stops watching: no hook, no watchdog, no number-field reports.
     void Stop();
     void ReportCalls(const std::string &indent);

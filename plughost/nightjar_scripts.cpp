@@ -64,6 +64,8 @@ void CNightjarScripts::Use(const std::vector<std::string> &paths) { g_paths = pa
 
 const std::vector<std::string> &CNightjarScripts::Used() { return g_paths; }
 
+std::string CNightjarScripts::DefaultFolder() { return CPluginSet::DefaultFolder() + "\\Plugins"; }
+
 void CNightjarScripts::Prepare(void *module)
 {
     if (g_paths.empty()) return;

@@ -60,6 +60,9 @@ public:
     // folder (folders and script files); empty: the Plugins folder.
     static void Use(const std::vector<std::string> &paths);
     static const std::vector<std::string> &Used();
+    // Where Nightjar reads its scripts without Use: the Plugins folder
+    // beside plughost.exe.
+    static std::string DefaultFolder();
     // Called between loading a library and its GetDLLInfo.
     static void Prepare(void *module);
 

@@ -36,11 +36,14 @@ const char *const PLUGHOST_USAGE =
     "                          (CONTROL: an id or a caption); -o saves the changed scene\n"
     "  edit SCENE [OBJECT] [ACTION...]\n"
     "                          a window with the scene's objects, the chosen object's panel and the\n"
-    "                          four views; without actions or --shot it stays open for the user\n"
+    "                          four views; without actions or --shot it stays open for the user;\n"
+    "                          its actions also wait:reload|scene|render, shot:FILE.png, menu:ITEM\n"
     "options:\n"
     "  --plugins DIR           plug-in folder (default: the folder of plughost.exe)\n"
     "  --scripts DIR           Nightjar's scripts from DIR instead of the Plugins folder beside\n"
     "                          plughost.exe; may be repeated\n"
+    "  --live                  edit: the live workbench: scripts reloaded when saved, a render pane\n"
+    "                          and a message pane beside the views\n"
     "  --keep-going            exit 0 after a script error all the same (default: exit 1)\n"
     "  --browse FILE           what fnBrowseFile answers (default: the scene's \"browse\", else it refuses)\n"
     "  --value [OBJECT:]ID=V   after loading, set numeric control ID of OBJECT (default: of every\n"
@@ -49,7 +52,7 @@ const char *const PLUGHOST_USAGE =
     "                          sends: a quick way to a check box's or a list's valueChanged)\n"
     "  --interactive           leave message boxes to the user (default: print them and close them)\n"
     "  --png                   views: also write a PNG\n"
-    "  --povray \"COMMAND\"      render: the command line that starts POV-Ray (default: the\n"
+    "  --povray \"COMMAND\"      render, edit --live: the command line that starts POV-Ray (default: the\n"
     "                          environment variable PLUGHOST_POVRAY; scripts/plughost sets it)\n"
     "  --width N, --height N   picture size: the export's camera shape, render's picture (640 x 480)\n"
     "  --force                 new: replace an existing scene file\n"
@@ -131,6 +134,7 @@ const COptionSpec kOptions[] = {
     {"--interactive", false, [](COptions &o, const std::string &) { o.m_interactive = true; }},
     {"--png", false, [](COptions &o, const std::string &) { o.m_png = true; }},
     {"--force", false, [](COptions &o, const std::string &) { o.m_force = true; }},
+    {"--live", false, [](COptions &o, const std::string &) { o.m_live = true; }},
     {"--keep-going", false, [](COptions &o, const std::string &) { o.m_keepGoing = true; }},
     {"--scripts", true, [](COptions &o, const std::string &v) { o.m_scripts.push_back(v); }},
     {"--povray", true, [](COptions &o, const std::string &v) { o.m_povray = v; }},

@@ -43,6 +43,7 @@ struct COptions {
     bool m_stats = false;
     std::string m_shot;  // panel: the picture file
     bool m_help = false;       // --help, -h: the usage, on standard output
+    bool m_live = false;       // --live: edit with the live workbench
     bool m_version = false;    // --version: the release's version, on standard output
     bool m_keepGoing = false;  // --keep-going: a script error does not fail the command
     std::vector<std::string> m_scripts;  // --scripts DIR: Nightjar's scripts instead of its Plugins folder

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "files.h"
 #include "msgbox_capture.h"
+#include "nightjar_scripts.h"
 #include "options.h"
 #include "plugin_library.h"
 
@@ -114,7 +115,7 @@ int CWatchCommand::Run(const std::vector<std::string> &args, std::ostream &out, 
     }
     std::vector<std::string> watched{line.m_scene};
     if (line.m_scripts.empty())
-        watched.push_back(CPluginSet::DefaultFolder() + "\\Plugins");
+        watched.push_back(CNightjarScripts::DefaultFolder());
     else
         watched.insert(watched.end(), line.m_scripts.begin(), line.m_scripts.end());
     CChangeWatch watch(watched);
