@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +30,8 @@ lua_State *LUA_state = nullptr;
 static const char LUA_reported = 0;
 // The message handler, made once: every protected call pushes it.
 static int LUA_handler_ref = LUA_NOREF;
+// Reports and collections running: they may use the memory reserve (below).
+static int LUA_reserve_users = 0;
 
 // An error outside every protected call (the state ran out of memory while
 // the plug-in itself was using it). Lua would end the host's process here;
@@ -57,7 +60,9 @@ static void LUA_report(lua_State *L, int index)
     else
         lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, index));
     RPT_error_reported(lua_tostring(L, -1));
+    LUA_reserve_users++;
     if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+    LUA_reserve_users--;
 }
 
 // ---------------------------------------------------------------------------
@@ -91,7 +96,8 @@ LUA_Waiting::LUA_Waiting() : m_start(GetTickCount()) {}
 
 LUA_Waiting::~LUA_Waiting()
 {
-    LUA_call_start += GetTickCount() - m_start;
+    const DWORD waited = GetTickCount() - m_start;
+    if (waited > LUA_BOX_TIME) LUA_call_start += waited - LUA_BOX_TIME;
 }
 
 // "source:line: " of the innermost script function running (natives have
@@ -136,13 +142,16 @@ static int LUA_step(lua_State *L)
     return LUA_raise_reported(L);
 }
 
-// A stop is told through _ERRORMESSAGE, which runs as a call of its own with
-// a fresh clock.
+// A stop is told through _ERRORMESSAGE on the clock of the call it stopped:
+// the report belongs to the call's time, so a handler of the script's that
+// loops is stopped at its first look at the clock, and the call ends soon
+// after its limit. (A handler that only shows the box takes far fewer steps
+// than a look at the clock needs.)
 static void LUA_report_stop(lua_State *L)
 {
     LUA_stopping = false;
     lua_setstepf(L, LUA_step, LUA_STEP_PERIOD);
-    LUA_start_clock();
+    if (!LUA_clock_running) LUA_start_clock();
     LUA_depth++;
     lua_pushstring(L, LUA_stop_message.c_str());
     LUA_report(L, -1);
@@ -150,6 +159,71 @@ static void LUA_report_stop(lua_State *L)
     LUA_depth--;
     LUA_stopping = false;
     lua_setstepf(L, LUA_step, LUA_STEP_PERIOD);
+}
+
+// ---------------------------------------------------------------------------
+// The memory the state may hold (LUA_MEMORY_LIMIT, lua_services.h). Every
+// allocation of the state passes through LUA_allocate, which knows from
+// Lua what each block held before, so the count is exact without a header
+// per block. A growth past the budget is refused, which Lua raises as its
+// memory error in the script that asked; the protected call that the error
+// ends then collects the garbage the script left (the Lua build does so for
+// every such call, a script's pcall too), and the state works on.
+//
+// The budget holds for scripts. The plug-in's own small use of the state
+// between script calls (publishing the types, binding a writer, reporting
+// an error) may go LUA_MEMORY_RESERVE beyond it, so that a script that
+// keeps everything it may have stops only itself and the calls after it,
+// never the plug-in's start-up or the box that tells of the error.
+
+constexpr size_t LUA_MEMORY_RESERVE = size_t(1) << 20;
+
+size_t LUA_memory_limit = LUA_MEMORY_LIMIT;
+static size_t LUA_memory_used = 0;
+
+size_t LUA_memory_in_use()
+{
+    return LUA_memory_used;
+}
+
+static int LUA_collect_all(lua_State *L)
+{
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+// After a memory error the Lua build collects what the failed call left,
+// within the budget; when the state is so full that the collector's own
+// little need (a smaller table of strings) was refused, the outermost
+// calls and the loading of chunks collect again here, on the reserve, so
+// that the report and the calls after it have the memory back. Protected:
+// a finalizer may fail, and a collection that fails is left to the next.
+static void LUA_collect(lua_State *L)
+{
+    LUA_reserve_users++;
+    if (lua_cpcall(L, LUA_collect_all, nullptr) != 0) lua_pop(L, 1);
+    LUA_reserve_users--;
+}
+
+
+static void *LUA_allocate(void *, void *block, size_t oldSize, size_t newSize)
+{
+    if (newSize == 0) {
+        std::free(block);
+        LUA_memory_used -= oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize) {
+        const size_t limit = LUA_memory_limit + (LUA_depth == 0 || LUA_reserve_users ? LUA_MEMORY_RESERVE : 0);
+        if (LUA_memory_used > limit || newSize - oldSize > limit - LUA_memory_used) return nullptr;
+    }
+    void *moved = std::realloc(block, newSize);
+    if (!moved) {
+        if (newSize > oldSize) return nullptr;
+        moved = block;  // Lua counts on a shrink never failing: the block stays as it was
+    }
+    LUA_memory_used += newSize - oldSize;
+    return moved;
 }
 
 // Runs at the point of the error, before the stack unwinds.
@@ -163,7 +237,7 @@ static int LUA_message_handler(lua_State *L)
 bool LUA_open()
 {
     LUA_close();
-    LUA_state = luaL_newstate();
+    LUA_state = lua_newstate(LUA_allocate, nullptr);
     if (!LUA_state) return false;
     lua_State *L = LUA_state;
     lua_atpanic(L, LUA_panic);
@@ -205,18 +279,19 @@ int LUA_call(int nargs, int nresults)
     }
     LUA_depth++;
     const int status = lua_pcall(L, nargs, nresults, handler);
-    LUA_depth--;
+    if (status == LUA_ERRMEM) LUA_collect(L);
     lua_remove(L, handler);
-    const bool stopped = LUA_stopping;
+    // Out of memory, or an error in the handler: the handler has not
+    // reported it, and the report is part of the call (its clock). A stop is
+    // told once, by the outermost call (while it unwinds, the handler itself
+    // is stopped: "error in error handling").
+    if (status != 0 && status != LUA_ERRRUN && !LUA_stopping) LUA_report(L, -1);
+    LUA_depth--;
     if (LUA_depth == 0) {
-        if (stopped) LUA_report_stop(L);
+        if (LUA_stopping) LUA_report_stop(L);
         LUA_clock_running = false;
     }
     if (status == 0) return 0;
-    // Out of memory, or an error in the handler: the handler has not reported
-    // it. A stop is told once, by the outermost call (while it unwinds, the
-    // handler itself is stopped: "error in error handling").
-    if (status != LUA_ERRRUN && !stopped) LUA_report(L, -1);
     lua_pop(L, 1);
     for (int i = 0; i < nresults; i++) lua_pushnil(L);
     return status;
@@ -224,6 +299,7 @@ int LUA_call(int nargs, int nresults)
 
 static int LUA_loaded(int status)
 {
+    if (status == LUA_ERRMEM) LUA_collect(LUA_state);
     if (status != 0) {
         LUA_report(LUA_state, -1);
         lua_pop(LUA_state, 1);

@@ -270,3 +270,77 @@ TEST_F(HostileScript, EndlessLoopIsStopped)
 }
 
 }  // namespace
+
+// A script that takes memory until there is none: the state's budget (lowered
+// here) refuses the allocation past it, wherever the script runs, as the
+// script's "not enough memory" error; the call ends, what it took is
+// collected, and the state works on. fill() takes all there is, to the last
+// few bytes, and keeps it in the global hold, so that what comes after it
+// (a native function above all) meets the budget.
+TEST_F(HostileScript, RunningOutOfMemoryEndsOnlyThatCall)
+{
+    Eval(kExhaust);
+    Eval("function fill() while collectgarbage('count') < budget - 0.25 do hold = {hold} end end "
+         "handler = _ERRORMESSAGE");
+    const LowerMemoryLimit budget;
+    Eval("budget = " + std::to_string(LUA_memory_limit / 1024.0));
+    const unsigned long limit = LUA_time_limit;
+    LUA_time_limit = 300;
+    const size_t held = LUA_memory_in_use();
+    const std::string memory = "Lua error: not enough memory";
+    const std::string stopped = "Lua error: test:1: the script ran for more than 0.3 seconds without returning and "
+                                "was stopped (an endless loop?)";
+    const struct {
+        const char *what;
+        const char *code;
+        const char *results;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"a chunk", "exhaust()", "<error>", {memory}},
+        {"a string doubled", "local s = 'x' while 1 do s = s .. s end", "<error>", {memory}},
+        {"a table grown", "local t = {} for i = 1, 2^30 do t[i] = i end", "<error>", {memory}},
+        {"one string beyond the budget", "return strrep('x', 2^25)", "<error>", {memory}},
+        {"a metamethod", "return setmetatable({}, {__index = function() exhaust() end}).x", "<error>", {memory}},
+        {"a concatenation's metamethod", "return setmetatable({}, {__concat = function() exhaust() end}) .. 'a'",
+         "<error>", {memory}},
+        {"a formula", "return loadstring('local t, n = {}, 0 while 1 do n = n + 1 t[n] = {} end')()", "<error>",
+         {memory}},
+        {"the text of a formula", "return loadstring(strrep('x = 1 ', 2^21))", "<error>", {memory}},
+        {"dostring goes on after it", "dostring('exhaust()') return 'after'", "after", {memory}},
+        {"pcall catches it and the call goes on",
+         "local ok, m = pcall(exhaust) return ok, m, strlen(strrep('y', 1e6))", "nil,not enough memory,1000000", {}},
+        {"the script's error handler runs out too", "_ERRORMESSAGE = function(m) exhaust() end exhaust()", "<error>",
+         {}},
+        {"kept memory: the next call fails at once", "fill()", "", {}},
+        {"  and it fails", "return strrep('x', 1000)", "<error>", {memory}},
+        {"  until the script lets it go", "hold = nil collectgarbage() return strlen(strrep('z', 1e6))", "1000000", {}},
+        // natives meeting the budget: the class system, the classes, the time limit
+        {"new", "fill() local d = new('Dialog') hold = nil return d", "nil", {memory}},
+        {"registerClass", "local t, name = {}, 'Full' fill() for i = 1, 300 do registerClass(t, name) end",
+         "<error>", {memory}},
+        {"a dialog's controls", "local d = new('Dialog') fill() d:addEditBox('Size', 1)", "<error>", {memory}},
+        {"a native's error text", "local p = new('Pov') fill() p:write('sphere')", "<error>", {memory}},
+        {"a stop", "fill() while 1 do end", "<error>", {stopped}},
+        {"afterwards", "return strlen(strrep('ok', 5e5)), collectgarbage('count') < 32 * 1024", "1000000,1", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(Eval(c.code), c.results);
+        std::printf("%-40s %.2f s\n", c.what, (GetTickCount() - start) / 1000.0);
+        std::fflush(stdout);
+        EXPECT_EQ(Boxes(), c.boxes);
+        if (c.what[0] == ' ' || std::strncmp(c.what, "kept", 4) == 0) continue;  // kept on purpose
+        // What the failed call took is back, unless the script kept it.
+        lua_State *L = LUA_state;
+        if (!std::strstr(c.code, "fill()")) EXPECT_LT(LUA_memory_in_use(), held + (size_t(4) << 20));
+        // With the memory full a chunk could not even load: the API sets what takes no memory.
+        lua_pushnil(L);
+        lua_setglobal(L, "hold");
+        lua_getglobal(L, "handler");
+        lua_setglobal(L, "_ERRORMESSAGE");
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        EXPECT_LT(LUA_memory_in_use(), held + (size_t(4) << 20));
+    }
+    LUA_time_limit = limit;
+}
