@@ -94,10 +94,20 @@ static void LUA_start_clock()
 
 LUA_Waiting::LUA_Waiting() : m_start(GetTickCount()) {}
 
+// A wait is long next to a step: the clock is looked at with the script's
+// next step (not thousands of steps later), so that a loop of boxes is
+// stopped as soon as its time has run out.
+static bool LUA_look_soon = false;
+static int LUA_step(lua_State *L);
+
 LUA_Waiting::~LUA_Waiting()
 {
     const DWORD waited = GetTickCount() - m_start;
     if (waited > LUA_BOX_TIME) LUA_call_start += waited - LUA_BOX_TIME;
+    if (LUA_state && !LUA_stopping) {
+        LUA_look_soon = true;
+        lua_setstepf(LUA_state, LUA_step, 1);
+    }
 }
 
 // "source:line: " of the innermost script function running (natives have
@@ -127,6 +137,10 @@ static std::string LUA_where(lua_State *L)
 // clock of its own.
 static int LUA_step(lua_State *L)
 {
+    if (LUA_look_soon) {
+        LUA_look_soon = false;
+        lua_setstepf(L, LUA_step, LUA_STEP_PERIOD);
+    }
     if (!LUA_stopping) {
         if (!LUA_clock_running) LUA_start_clock();
         if (GetTickCount() - LUA_call_start <= LUA_time_limit) return 0;

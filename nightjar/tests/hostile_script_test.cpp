@@ -43,6 +43,18 @@ const HostileCase kCases[] = {
      "pattern too complex"},
     {"a pattern of real size", "return strfind('key = value', '^(%w+)%s*=%s*(%w*)$')", "1,11,key,value", nullptr},
     {"deep but within the limit", "return strfind(strrep('a', 150), strrep('a?', 150) .. '$')", "1,150", nullptr},
+    {"a balance of real size", "return strfind('x(a(b)c)y', '%b()')", "2,8", nullptr},
+    // a plain find of near-repeats turns to its linear search, with the same results
+    {"plain find of near-repeats", "return strfind(strrep('a', 1e5) .. 'b', strrep('a', 1000) .. 'b', 1, 1)",
+     "99001,100001", nullptr},
+    {"plain find of a pattern that overlaps itself",
+     "return strfind(strrep('ab', 5000) .. 'abc', strrep('ab', 1000) .. 'c', 1, 1)", "8003,10003", nullptr},
+    {"a pattern without special characters", "return strfind(strrep('aab', 3000) .. 'aaab', strrep('aab', 10) .. 'aaab')",
+     "8971,9004", nullptr},
+    {"plain find from a later start", "return strfind(strrep('ab', 5000) .. 'abc', strrep('ab', 1000) .. 'c', 8004, 1)",
+     "nil", nullptr},
+    {"plain find of what is not there", "return strfind(strrep('ab', 5000), strrep('ab', 1000) .. 'a' .. 'c', 1, 1)",
+     "nil", nullptr},
     // other recursion a script can reach ends with the interpreter's limit
     // on nested native calls (200) or on the parser's nesting
     {"sort whose comparison sorts", "local function c(a, b) sort({2, 1}, c) return a < b end sort({2, 1}, c)",
@@ -170,6 +182,10 @@ TEST_F(HostileScript, LoopsCostWhatTheDataHolds)
         {"strrep of 16 MiB", "return strlen(strrep('ab', 2^23))", "16777216"},
         {"strrep beyond memory", "return strrep('abcd', 2^29)", "<error>"},
         {"strrep beyond every size", "return strrep('abcd', 2^30)", "<error>"},
+        {"plain find of 16 MiB near-repeats in 32 MiB",
+         "return strfind(strrep('a', 2^25), strrep('a', 2^24) .. 'b', 1, 1)", "nil"},
+        {"the same found at the end", "local p = strrep('a', 2^24) .. 'b' return strfind(strrep('a', 2^25) .. p, p, 1, 1)",
+         "33554433,50331649"},
     };
     for (const auto &c : cases) {
         const DWORD start = GetTickCount();
@@ -248,6 +264,7 @@ TEST_F(HostileScript, EndlessLoopIsStopped)
         {"calls", "local function f(n) if n > 0 then f(n - 1) f(n - 1) end end f(100)", true},
         {"in the replacement of gsub", "gsub('a', 'a', function() while 1 do end end)", true},
         {"a pattern that backtracks for ever", "strfind(strrep('a', 100), strrep('a*', 100) .. 'b')", true},
+        {"a balance scanned from every start", "strfind(strrep('a', 2^23), '%bab')", true},
         {"foreachi over a huge n", "foreachi({n = 2^30}, function() end)", true},
         {"foreachi of a native", "foreachi({n = 2^30}, randomseed)", true},
         {"in its own _ERRORMESSAGE", "_ERRORMESSAGE = function() while 1 do end end while 1 do end", false},
@@ -270,6 +287,34 @@ TEST_F(HostileScript, EndlessLoopIsStopped)
 }
 
 }  // namespace
+
+// A box the host closes at once (as the capture here does) is script time:
+// a script that shows boxes in an endless loop is stopped like any loop.
+// And a stop is reported on the clock of the call it stopped: a handler of
+// the script's own that loops gets no clock of its own, only the steps up
+// to its first look at the clock. Counts, not times, are checked.
+TEST_F(HostileScript, BoxesAndReportsBelongToTheCallsTime)
+{
+    const unsigned long limit = LUA_time_limit;
+    LUA_time_limit = 300;
+    DWORD start = GetTickCount();
+    EXPECT_EQ(Eval("local n = 0 while 1 do n = n + 1 messageBox('loop', n) end"), "<error>");
+    const std::vector<std::string> boxes = Boxes();
+    std::printf("an endless loop of boxes stopped after %.1f s and %u boxes\n", (GetTickCount() - start) / 1000.0,
+                static_cast<unsigned>(boxes.size()));
+    ASSERT_GE(boxes.size(), 2u);
+    for (size_t i = 0; i + 1 < boxes.size(); i++) EXPECT_EQ(boxes[i], "loop: " + std::to_string(i + 1));
+    EXPECT_EQ(boxes.back(), "Lua error: test:1: the script ran for more than 0.3 seconds without returning and was "
+                            "stopped (an endless loop?)");
+
+    start = GetTickCount();
+    EXPECT_EQ(Eval("rounds = 0 _ERRORMESSAGE = function() while 1 do rounds = rounds + 1 end end while 1 do end"),
+              "<error>");
+    std::printf("a loop and its looping report stopped after %.1f s\n", (GetTickCount() - start) / 1000.0);
+    EXPECT_LE(std::stoi(Eval("return rounds")), 1 << 14);  // the steps between two looks at the clock
+    EXPECT_TRUE(Boxes().empty());
+    LUA_time_limit = limit;
+}
 
 // A script that takes memory until there is none: the state's budget (lowered
 // here) refuses the allocation past it, wherever the script runs, as the
