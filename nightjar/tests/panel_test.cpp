@@ -212,6 +212,28 @@ TEST_F(Panel, AScriptErrorLeavesTheControlsAsTheyWere)
     EXPECT_EQ(Text(NAME), "typed");
 }
 
+// A change whose valueChanged runs out of the state's memory (its budget
+// lowered here) is reported like any script error; the panel keeps its
+// values and the next change works in full.
+TEST_F(Panel, RunningOutOfMemoryInAChangeLeavesThePanelWorking)
+{
+    Instance o = Show();
+    Bind("o", o);
+    Eval(kExhaust);
+    const LowerMemoryLimit budget;
+    Eval("reply = function(self, id) if id == 9 then exhaust() end end");
+    ClickButton(CHECK);
+    EXPECT_EQ(Calls(), "9=1:number;");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Lua error: not enough memory"});
+    EXPECT_EQ(Eval("return describes"), "nil");  // not shown again: as it was
+
+    Type(NAME, "after");
+    Leave(NAME);
+    EXPECT_EQ(Calls(), "6=after:string;");
+    EXPECT_EQ(Eval("return o.name, describes"), "after,1");
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(Panel, AChangeRedrawsOnlyWhenTheScriptAsks)
 {
     Instance o = Show();
