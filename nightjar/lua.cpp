@@ -33,6 +33,19 @@ static int LUA_handler_ref = LUA_NOREF;
 // Reports and collections running: they may use the memory reserve (below).
 static int LUA_reserve_users = 0;
 
+// Counts itself into a counter for its scope, also when an exception (the
+// state failing outside every protected call) leaves it.
+class LUA_Counted {
+public:
+    explicit LUA_Counted(int &counter) : m_counter(counter) { ++m_counter; }
+    ~LUA_Counted() { --m_counter; }
+    LUA_Counted(const LUA_Counted &) = delete;
+    LUA_Counted &operator=(const LUA_Counted &) = delete;
+
+private:
+    int &m_counter;
+};
+
 // An error outside every protected call (the state ran out of memory while
 // the plug-in itself was using it). Lua would end the host's process here;
 // the exception instead reaches the host entry, which carries on.
@@ -60,9 +73,8 @@ static void LUA_report(lua_State *L, int index)
     else
         lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, index));
     RPT_error_reported(lua_tostring(L, -1));
-    LUA_reserve_users++;
+    const LUA_Counted reserve(LUA_reserve_users);
     if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
-    LUA_reserve_users--;
 }
 
 // ---------------------------------------------------------------------------
@@ -166,11 +178,12 @@ static void LUA_report_stop(lua_State *L)
     LUA_stopping = false;
     lua_setstepf(L, LUA_step, LUA_STEP_PERIOD);
     if (!LUA_clock_running) LUA_start_clock();
-    LUA_depth++;
-    lua_pushstring(L, LUA_stop_message.c_str());
-    LUA_report(L, -1);
-    lua_pop(L, 1);
-    LUA_depth--;
+    {
+        const LUA_Counted inside(LUA_depth);
+        lua_pushstring(L, LUA_stop_message.c_str());
+        LUA_report(L, -1);
+        lua_pop(L, 1);
+    }
     LUA_stopping = false;
     lua_setstepf(L, LUA_step, LUA_STEP_PERIOD);
 }
@@ -214,9 +227,8 @@ static int LUA_collect_all(lua_State *L)
 // a finalizer may fail, and a collection that fails is left to the next.
 static void LUA_collect(lua_State *L)
 {
-    LUA_reserve_users++;
+    const LUA_Counted reserve(LUA_reserve_users);
     if (lua_cpcall(L, LUA_collect_all, nullptr) != 0) lua_pop(L, 1);
-    LUA_reserve_users--;
 }
 
 
@@ -291,16 +303,18 @@ int LUA_call(int nargs, int nresults)
         if (LUA_stopping) LUA_report_stop(L);  // stopped outside every call
         LUA_start_clock();
     }
-    LUA_depth++;
-    const int status = lua_pcall(L, nargs, nresults, handler);
-    if (status == LUA_ERRMEM) LUA_collect(L);
-    lua_remove(L, handler);
-    // Out of memory, or an error in the handler: the handler has not
-    // reported it, and the report is part of the call (its clock). A stop is
-    // told once, by the outermost call (while it unwinds, the handler itself
-    // is stopped: "error in error handling").
-    if (status != 0 && status != LUA_ERRRUN && !LUA_stopping) LUA_report(L, -1);
-    LUA_depth--;
+    int status;
+    {
+        const LUA_Counted inside(LUA_depth);
+        status = lua_pcall(L, nargs, nresults, handler);
+        if (status == LUA_ERRMEM) LUA_collect(L);
+        lua_remove(L, handler);
+        // Out of memory, or an error in the handler: the handler has not
+        // reported it, and the report is part of the call (its clock). A stop
+        // is told once, by the outermost call (while it unwinds, the handler
+        // itself is stopped: "error in error handling").
+        if (status != 0 && status != LUA_ERRRUN && !LUA_stopping) LUA_report(L, -1);
+    }
     if (LUA_depth == 0) {
         if (LUA_stopping) LUA_report_stop(L);
         LUA_clock_running = false;
