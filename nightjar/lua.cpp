@@ -4,6 +4,10 @@
 // Scripts run inside the host and have no console: every error of a chunk or
 // a method call is handed to the global _ERRORMESSAGE as it is at the time of
 // the error (a script may replace it), and ends only that chunk or call.
+// A script shares the host's 32-bit address space, so what it may take is
+// bounded: each call by a time limit, the state by a memory budget of
+// LUA_MEMORY_LIMIT (512 MB) past which an allocation is the script's "not
+// enough memory" error.
 #include "report.h"
 #include "lua_services.h"
 
