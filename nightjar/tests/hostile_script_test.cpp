@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -314,6 +315,19 @@ TEST_F(HostileScript, BoxesAndReportsBelongToTheCallsTime)
     EXPECT_LE(std::stoi(Eval("return rounds")), 1 << 14);  // the steps between two looks at the clock
     EXPECT_TRUE(Boxes().empty());
     LUA_time_limit = limit;
+}
+
+// A native function whose own (C++) allocation fails ends the call as the
+// memory error, like the state's own allocations: never as an unknown error
+// or a C++ exception that leaves the script call.
+TEST_F(HostileScript, ANativesBadAllocIsTheMemoryError)
+{
+    lua_register(LUA_state, "allocates", [](lua_State *) -> int { throw std::bad_alloc(); });
+    EXPECT_EQ(Eval("allocates()"), "<error>");
+    ExpectBox("Lua error: not enough memory");
+    EXPECT_EQ(Eval("return pcall(allocates)"), "nil,not enough memory");
+    EXPECT_EQ(Eval("return 1 + 1"), "2");
+    ExpectBox(nullptr);
 }
 
 // A script that takes memory until there is none: the state's budget (lowered
