@@ -365,6 +365,10 @@ TEST_F(HostileScript, RunningOutOfMemoryEndsOnlyThatCall)
         {"a metamethod", "return setmetatable({}, {__index = function() exhaust() end}).x", "<error>", {memory}},
         {"a concatenation's metamethod", "return setmetatable({}, {__concat = function() exhaust() end}) .. 'a'",
          "<error>", {memory}},
+        {"a tag method", "local tg = newtag() settagmethod(tg, 'index', function() exhaust() end) "
+                         "return settag({}, tg).x", "<error>", {memory}},
+        {"a gc tag method", "local tg = newtag() settagmethod(tg, 'gc', function() exhaust() end) "
+                            "settag({}, tg) collectgarbage() return 'after'", "<error>", {memory}},
         {"a formula", "return loadstring('local t, n = {}, 0 while 1 do n = n + 1 t[n] = {} end')()", "<error>",
          {memory}},
         {"the text of a formula", "return loadstring(strrep('x = 1 ', 2^21))", "<error>", {memory}},
@@ -395,7 +399,9 @@ TEST_F(HostileScript, RunningOutOfMemoryEndsOnlyThatCall)
         if (c.what[0] == ' ' || std::strncmp(c.what, "kept", 4) == 0) continue;  // kept on purpose
         // What the failed call took is back, unless the script kept it.
         lua_State *L = LUA_state;
-        if (!std::strstr(c.code, "fill()")) EXPECT_LT(LUA_memory_in_use(), held + (size_t(4) << 20));
+        if (!std::strstr(c.code, "fill()")) {
+            EXPECT_LT(LUA_memory_in_use(), held + (size_t(4) << 20));
+        }
         // With the memory full a chunk could not even load: the API sets what takes no memory.
         lua_pushnil(L);
         lua_setglobal(L, "hold");
