@@ -283,10 +283,11 @@ CLS_Bound::~CLS_Bound()
         }
     try {
         CLS_set_property(m_ref, m_callbackName, nullptr);
+        CLS_destroy(m_ref);
     } catch (...) {
-        // The state failed (out of memory): the binding is closed all the same.
+        // The state failed (out of memory): the binding is closed all the
+        // same, and nothing leaves a destructor.
     }
-    CLS_destroy(m_ref);
 }
 
 // Why argument 1 may not use the kind's callback, as the script author reads it.
@@ -378,12 +379,18 @@ static int CLS_lua_register_class(lua_State *L)
         CLS_refuse_class(L, name);
         return 0;
     }
+    // The reference first: it is what may run out of the state's memory,
+    // and the copy of the name is then not yet made.
+    lua_pushvalue(L, 1);
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     const size_t size = std::strlen(name) + 1;
     char *copy = static_cast<char *>(std::malloc(size));
-    if (!copy) return luaL_error(L, "not enough memory");
+    if (!copy) {
+        luaL_unref(L, LUA_REGISTRYINDEX, ref);
+        return luaL_error(L, "not enough memory");
+    }
     std::memcpy(copy, name, size);
-    lua_pushvalue(L, 1);
-    CLS_classes[CLS_num_classes] = ClassEntry{copy, luaL_ref(L, LUA_REGISTRYINDEX)};
+    CLS_classes[CLS_num_classes] = ClassEntry{copy, ref};
     CLS_num_classes++;
     CLS_classes_ordered = 0;
     RPT_class_registered(copy);

@@ -192,6 +192,20 @@ static bool DLG_is(lua_State *L, int control, DLG_Type type)
     return kind && kind->kind == type;
 }
 
+// The label as the template holds it: its first DLG_LABEL_LIMIT
+// characters (a character of two bytes is never split), in shown when it
+// must be cut.
+static const char *DLG_shown_label(const char *label, char (&shown)[DLG_LABEL_LIMIT * 2 + 1])
+{
+    const char *end = label;
+    for (int n = 0; *end && n < DLG_LABEL_LIMIT; n++) end = CharNextA(end);
+    if (!*end) return label;
+    const size_t length = static_cast<size_t>(end - label);
+    std::memcpy(shown, label, length);
+    shown[length] = 0;
+    return shown;
+}
+
 // Writes the whole template of the description at index dialog.
 static void DLG_build(lua_State *L, int dialog, DLG_Writer *w)
 {
@@ -216,9 +230,10 @@ static void DLG_build(lua_State *L, int dialog, DLG_Writer *w)
         if (height + kind->advance > DLG_MAX_HEIGHT) return false;
         const int32_t id = LUA_int_field(L, control, "id");
         LUA_push_field(L, control, "label");
-        const char *label = LUA_get_text(L, -1);
-        for (int k = 0; k < kind->numItems; k++)
-            DLG_put_item(w, kind->items[k], height, id, label ? label : "");
+        const char *text = LUA_get_text(L, -1);
+        char shown[DLG_LABEL_LIMIT * 2 + 1];
+        const char *label = DLG_shown_label(text ? text : "", shown);
+        for (int k = 0; k < kind->numItems; k++) DLG_put_item(w, kind->items[k], height, id, label);
         count += kind->numItems;
         height += kind->advance;
         return w->fits;

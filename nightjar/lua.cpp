@@ -4,6 +4,10 @@
 // Scripts run inside the host and have no console: every error of a chunk or
 // a method call is handed to the global _ERRORMESSAGE as it is at the time of
 // the error (a script may replace it), and ends only that chunk or call.
+// A script shares the host's 32-bit address space, so what it may take is
+// bounded: each call by a time limit, the state by a memory budget of
+// LUA_MEMORY_LIMIT (512 MB) past which an allocation is the script's "not
+// enough memory" error.
 #include "report.h"
 #include "lua_services.h"
 
@@ -17,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +34,21 @@ lua_State *LUA_state = nullptr;
 static const char LUA_reported = 0;
 // The message handler, made once: every protected call pushes it.
 static int LUA_handler_ref = LUA_NOREF;
+// Reports and collections running: they may use the memory reserve (below).
+static int LUA_reserve_users = 0;
+
+// Counts itself into a counter for its scope, also when an exception (the
+// state failing outside every protected call) leaves it.
+class LUA_Counted {
+public:
+    explicit LUA_Counted(int &counter) : m_counter(counter) { ++m_counter; }
+    ~LUA_Counted() { --m_counter; }
+    LUA_Counted(const LUA_Counted &) = delete;
+    LUA_Counted &operator=(const LUA_Counted &) = delete;
+
+private:
+    int &m_counter;
+};
 
 // An error outside every protected call (the state ran out of memory while
 // the plug-in itself was using it). Lua would end the host's process here;
@@ -57,6 +77,7 @@ static void LUA_report(lua_State *L, int index)
     else
         lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, index));
     RPT_error_reported(lua_tostring(L, -1));
+    const LUA_Counted reserve(LUA_reserve_users);
     if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
 }
 
@@ -89,9 +110,20 @@ static void LUA_start_clock()
 
 LUA_Waiting::LUA_Waiting() : m_start(GetTickCount()) {}
 
+// A wait is long next to a step: the clock is looked at with the script's
+// next step (not thousands of steps later), so that a loop of boxes is
+// stopped as soon as its time has run out.
+static bool LUA_look_soon = false;
+static int LUA_step(lua_State *L);
+
 LUA_Waiting::~LUA_Waiting()
 {
-    LUA_call_start += GetTickCount() - m_start;
+    const DWORD waited = GetTickCount() - m_start;
+    if (waited > LUA_BOX_TIME) LUA_call_start += waited - LUA_BOX_TIME;
+    if (LUA_state && !LUA_stopping) {
+        LUA_look_soon = true;
+        lua_setstepf(LUA_state, LUA_step, 1);
+    }
 }
 
 // "source:line: " of the innermost script function running (natives have
@@ -121,6 +153,10 @@ static std::string LUA_where(lua_State *L)
 // clock of its own.
 static int LUA_step(lua_State *L)
 {
+    if (LUA_look_soon) {
+        LUA_look_soon = false;
+        lua_setstepf(L, LUA_step, LUA_STEP_PERIOD);
+    }
     if (!LUA_stopping) {
         if (!LUA_clock_running) LUA_start_clock();
         if (GetTickCount() - LUA_call_start <= LUA_time_limit) return 0;
@@ -136,20 +172,88 @@ static int LUA_step(lua_State *L)
     return LUA_raise_reported(L);
 }
 
-// A stop is told through _ERRORMESSAGE, which runs as a call of its own with
-// a fresh clock.
+// A stop is told through _ERRORMESSAGE on the clock of the call it stopped:
+// the report belongs to the call's time, so a handler of the script's that
+// loops is stopped at its first look at the clock, and the call ends soon
+// after its limit. (A handler that only shows the box takes far fewer steps
+// than a look at the clock needs.)
 static void LUA_report_stop(lua_State *L)
 {
     LUA_stopping = false;
     lua_setstepf(L, LUA_step, LUA_STEP_PERIOD);
-    LUA_start_clock();
-    LUA_depth++;
-    lua_pushstring(L, LUA_stop_message.c_str());
-    LUA_report(L, -1);
-    lua_pop(L, 1);
-    LUA_depth--;
+    if (!LUA_clock_running) LUA_start_clock();
+    {
+        const LUA_Counted inside(LUA_depth);
+        lua_pushstring(L, LUA_stop_message.c_str());
+        LUA_report(L, -1);
+        lua_pop(L, 1);
+    }
     LUA_stopping = false;
     lua_setstepf(L, LUA_step, LUA_STEP_PERIOD);
+}
+
+// ---------------------------------------------------------------------------
+// The memory the state may hold (LUA_MEMORY_LIMIT, lua_services.h). Every
+// allocation of the state passes through LUA_allocate, which knows from
+// Lua what each block held before, so the count is exact without a header
+// per block. A growth past the budget is refused, which Lua raises as its
+// memory error in the script that asked; the protected call that the error
+// ends then collects the garbage the script left (the Lua build does so for
+// every such call, a script's pcall too), and the state works on.
+//
+// The budget holds for scripts. The plug-in's own small use of the state
+// between script calls (publishing the types, binding a writer, reporting
+// an error) may go LUA_MEMORY_RESERVE beyond it, so that a script that
+// keeps everything it may have stops only itself and the calls after it,
+// never the plug-in's start-up or the box that tells of the error.
+
+constexpr size_t LUA_MEMORY_RESERVE = size_t(1) << 20;
+
+size_t LUA_memory_limit = LUA_MEMORY_LIMIT;
+static size_t LUA_memory_used = 0;
+
+size_t LUA_memory_in_use()
+{
+    return LUA_memory_used;
+}
+
+static int LUA_collect_all(lua_State *L)
+{
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+// After a memory error the Lua build collects what the failed call left,
+// within the budget; when the state is so full that the collector's own
+// little need (a smaller table of strings) was refused, the outermost
+// calls and the loading of chunks collect again here, on the reserve, so
+// that the report and the calls after it have the memory back. Protected:
+// a finalizer may fail, and a collection that fails is left to the next.
+static void LUA_collect(lua_State *L)
+{
+    const LUA_Counted reserve(LUA_reserve_users);
+    if (lua_cpcall(L, LUA_collect_all, nullptr) != 0) lua_pop(L, 1);
+}
+
+
+static void *LUA_allocate(void *, void *block, size_t oldSize, size_t newSize)
+{
+    if (newSize == 0) {
+        std::free(block);
+        LUA_memory_used -= oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize) {
+        const size_t limit = LUA_memory_limit + (LUA_depth == 0 || LUA_reserve_users ? LUA_MEMORY_RESERVE : 0);
+        if (LUA_memory_used > limit || newSize - oldSize > limit - LUA_memory_used) return nullptr;
+    }
+    void *moved = std::realloc(block, newSize);
+    if (!moved) {
+        if (newSize > oldSize) return nullptr;
+        moved = block;  // Lua counts on a shrink never failing: the block stays as it was
+    }
+    LUA_memory_used += newSize - oldSize;
+    return moved;
 }
 
 // Runs at the point of the error, before the stack unwinds.
@@ -163,7 +267,7 @@ static int LUA_message_handler(lua_State *L)
 bool LUA_open()
 {
     LUA_close();
-    LUA_state = luaL_newstate();
+    LUA_state = lua_newstate(LUA_allocate, nullptr);
     if (!LUA_state) return false;
     lua_State *L = LUA_state;
     lua_atpanic(L, LUA_panic);
@@ -203,20 +307,23 @@ int LUA_call(int nargs, int nresults)
         if (LUA_stopping) LUA_report_stop(L);  // stopped outside every call
         LUA_start_clock();
     }
-    LUA_depth++;
-    const int status = lua_pcall(L, nargs, nresults, handler);
-    LUA_depth--;
-    lua_remove(L, handler);
-    const bool stopped = LUA_stopping;
+    int status;
+    {
+        const LUA_Counted inside(LUA_depth);
+        status = lua_pcall(L, nargs, nresults, handler);
+        if (status == LUA_ERRMEM) LUA_collect(L);
+        lua_remove(L, handler);
+        // Out of memory, or an error in the handler: the handler has not
+        // reported it, and the report is part of the call (its clock). A stop
+        // is told once, by the outermost call (while it unwinds, the handler
+        // itself is stopped: "error in error handling").
+        if (status != 0 && status != LUA_ERRRUN && !LUA_stopping) LUA_report(L, -1);
+    }
     if (LUA_depth == 0) {
-        if (stopped) LUA_report_stop(L);
+        if (LUA_stopping) LUA_report_stop(L);
         LUA_clock_running = false;
     }
     if (status == 0) return 0;
-    // Out of memory, or an error in the handler: the handler has not reported
-    // it. A stop is told once, by the outermost call (while it unwinds, the
-    // handler itself is stopped: "error in error handling").
-    if (status != LUA_ERRRUN && !stopped) LUA_report(L, -1);
     lua_pop(L, 1);
     for (int i = 0; i < nresults; i++) lua_pushnil(L);
     return status;
@@ -224,6 +331,7 @@ int LUA_call(int nargs, int nresults)
 
 static int LUA_loaded(int status)
 {
+    if (status == LUA_ERRMEM) LUA_collect(LUA_state);
     if (status != 0) {
         LUA_report(LUA_state, -1);
         lua_pop(LUA_state, 1);

@@ -51,8 +51,27 @@ private:
 constexpr unsigned long LUA_TIME_LIMIT = 10000;
 extern unsigned long LUA_time_limit;
 
+// The memory the script state may hold, in bytes. The host is a 32-bit
+// program: of its 2 GB of address space a script could once take about
+// 1.4 GB before the host itself could no longer allocate (not even for a
+// message box), and the modeller needs hundreds of megabytes for a large
+// scene, its meshes and its views. A string that grows by doubling needs
+// its old and its new block at once, so the state's peak can pass its
+// holding by half. 512 MB leaves the host the larger part, and is still
+// hundreds of times what an object type needs. An allocation past it
+// fails as the script's "not enough memory" error (see LUA_call).
+// LUA_memory_limit starts at LUA_MEMORY_LIMIT and is lowered only by tests.
+constexpr size_t LUA_MEMORY_LIMIT = size_t(512) << 20;
+extern size_t LUA_memory_limit;
+// The bytes the script state holds now.
+size_t LUA_memory_in_use();
+
 // While one lives, the script call's clock stands still: the time the user
-// spends answering a message box is not the script's.
+// spends answering a message box is not the script's, except for the first
+// LUA_BOX_TIME milliseconds of each box. A box that a host closes at once
+// (a stand-in host, or a user holding the Enter key) is then script time,
+// so that a script showing boxes in an endless loop is stopped too.
+constexpr unsigned long LUA_BOX_TIME = 100;
 class LUA_Waiting {
 public:
     LUA_Waiting();

@@ -64,6 +64,10 @@ private:
 extern bool SIO_reported_reads;
 
 // Module dialog: class Dialog and the dialog-template builder.
+// A control's label in the template holds at most this many characters:
+// far more than a control of the panel's width shows, and a longer text
+// can make a host's window system refuse the whole template.
+constexpr int DLG_LABEL_LIMIT = 255;
 void DLG_init();
 int DLG_dialog();
 // Builds the template of the Dialog instance; the address stays valid until the next build.

@@ -47,17 +47,37 @@ static char *TEX_name(HWND window)
     return reinterpret_cast<char *>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
+// The entry that names the texture: the one spelt exactly so, else the
+// first that differs only in case (the system's search, which ignores
+// case: of Gold and GOLD it may find either). LB_ERR for none.
+static LRESULT TEX_find(HWND list, const char *name)
+{
+    const LRESULT first = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(name));
+    LRESULT entry = first;
+    while (entry != LB_ERR) {
+        char text[sizeof AttributeRecord::name] = "";
+        if (SendMessageA(list, LB_GETTEXTLEN, entry, 0) < static_cast<LRESULT>(sizeof text)) {
+            SendMessageA(list, LB_GETTEXT, entry, reinterpret_cast<LPARAM>(text));
+            if (std::strcmp(text, name) == 0) return entry;
+        }
+        // The next one that matches without case, after this one; the search
+        // wraps round to the first.
+        entry = SendMessageA(list, LB_FINDSTRINGEXACT, entry, reinterpret_cast<LPARAM>(name));
+        if (entry == first) break;
+    }
+    return first;
+}
+
 int TEX_transfer_data(HWND window, int fill)
 {
     HWND list = GetDlgItem(window, TEX_LIST);
     char *name = TEX_name(window);
     if (fill) {
         TEX_fill(list);
-        // The system's search: the whole text, not case-sensitive. An empty
-        // name stands for no texture and selects nothing.
+        // An empty name stands for no texture and selects nothing.
         if (name[0]) {
-            const LRESULT found = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                               reinterpret_cast<LPARAM>(name));
+            const LRESULT found = TEX_find(list, name);
             if (found != LB_ERR) SendMessageA(list, LB_SETCURSEL, found, 0);
         }
         return 1;

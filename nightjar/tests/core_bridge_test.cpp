@@ -1167,11 +1167,26 @@ TEST_F(Bridge, SaveHandsOverExactlyTheAnnouncedSize)
     }
 }
 
+// Each operation's method fails in two ways: an error, and running out of
+// the state's memory (its budget lowered here). Either is reported once, the
+// operation gives its default, and the next call of every operation works
+// in full: the memory the failed call took is back.
 TEST_F(Bridge, AScriptErrorIsReportedOnceAndTheOperationReturnsItsDefault)
 {
     const auto failing = [](const char *method, const char *arguments, const char *body) {
-        return std::string("function(self") + arguments + ") if failing == '" + method + "' then error('" + method +
-               " failed', 0) end " + body + " end";
+        return std::string("function(self") + arguments + ") if failing == '" + method + "' then fail('" + method +
+               "') end " + body + " end";
+    };
+    Eval(kExhaust);
+    const LowerMemoryLimit budget;
+    const size_t held = LUA_memory_in_use();
+    const struct {
+        const char *how;
+        const char *fail;  // the global fail(method)
+        const char *box;   // its box, after the method's name
+    } failures[] = {
+        {"error", "function fail(method) error(method .. ' failed', 0) end", nullptr},
+        {"out of memory", "function fail() exhaust() end", "not enough memory"},
     };
     Connect(ObjectClass("Probe", "", "",
                         {{"getProperties", failing("getProperties", "", "return 'P', '1', 'FF'")},
@@ -1251,16 +1266,22 @@ TEST_F(Bridge, AScriptErrorIsReportedOnceAndTheOperationReturnsItsDefault)
          "16777215", "0", "getProperties"},
     };
     for (const auto &c : cases) {
-        for (bool fail : {false, true}) {
-            m_host.stored.clear();
-            m_host.readAt = 0;
-            m_host.segments.clear();
-            Eval(std::string("failing = ") + (fail ? "'" + std::string(c.method) + "'" : "nil"));
-            const int top = lua_gettop(LUA_state);
-            EXPECT_EQ(c.call(), fail ? c.failed : c.normal) << c.operation << (fail ? " failing" : "");
-            EXPECT_EQ(lua_gettop(LUA_state), top) << c.operation;
-            const std::vector<std::string> expected = {std::string("Lua error: ") + c.method + " failed"};
-            EXPECT_EQ(Boxes(), fail ? expected : std::vector<std::string>{}) << c.operation;
+        for (const auto &failure : failures) {
+            SCOPED_TRACE(failure.how);
+            Eval(failure.fail);
+            for (bool fail : {false, true}) {
+                m_host.stored.clear();
+                m_host.readAt = 0;
+                m_host.segments.clear();
+                Eval(std::string("failing = ") + (fail ? "'" + std::string(c.method) + "'" : "nil"));
+                const int top = lua_gettop(LUA_state);
+                EXPECT_EQ(c.call(), fail ? c.failed : c.normal) << c.operation << (fail ? " failing" : "");
+                EXPECT_EQ(lua_gettop(LUA_state), top) << c.operation;
+                const std::vector<std::string> expected = {
+                    std::string("Lua error: ") + (failure.box ? failure.box : c.method + std::string(" failed"))};
+                EXPECT_EQ(Boxes(), fail ? expected : std::vector<std::string>{}) << c.operation;
+                EXPECT_LT(LUA_memory_in_use(), held + (size_t(1) << 20)) << c.operation;
+            }
         }
     }
 }

@@ -44,6 +44,26 @@ inline std::string ObjectClass(const std::string &name, const std::string &prope
     return "registerClass({" + text + "}, '" + name + "')\n";
 }
 
+// While one lives, the script state's memory budget is what the state holds
+// now and room more, so that a script runs out of it in a moment.
+class LowerMemoryLimit {
+public:
+    explicit LowerMemoryLimit(size_t room = size_t(16) << 20) : m_limit(LUA_memory_limit)
+    {
+        LUA_memory_limit = LUA_memory_in_use() + room;
+    }
+    ~LowerMemoryLimit() { LUA_memory_limit = m_limit; }
+    LowerMemoryLimit(const LowerMemoryLimit &) = delete;
+    LowerMemoryLimit &operator=(const LowerMemoryLimit &) = delete;
+
+private:
+    size_t m_limit;
+};
+
+// A script function that takes memory until the budget refuses it, keeping
+// what it took until it fails (then all of it is garbage).
+constexpr char kExhaust[] = "function exhaust() local t = {} while 1 do tinsert(t, strrep('x', 4000) .. getn(t)) end end";
+
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(NJR_open_script_state()); }

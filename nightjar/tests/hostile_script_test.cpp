@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -43,6 +44,18 @@ const HostileCase kCases[] = {
      "pattern too complex"},
     {"a pattern of real size", "return strfind('key = value', '^(%w+)%s*=%s*(%w*)$')", "1,11,key,value", nullptr},
     {"deep but within the limit", "return strfind(strrep('a', 150), strrep('a?', 150) .. '$')", "1,150", nullptr},
+    {"a balance of real size", "return strfind('x(a(b)c)y', '%b()')", "2,8", nullptr},
+    // a plain find of near-repeats turns to its linear search, with the same results
+    {"plain find of near-repeats", "return strfind(strrep('a', 1e5) .. 'b', strrep('a', 1000) .. 'b', 1, 1)",
+     "99001,100001", nullptr},
+    {"plain find of a pattern that overlaps itself",
+     "return strfind(strrep('ab', 5000) .. 'abc', strrep('ab', 1000) .. 'c', 1, 1)", "8003,10003", nullptr},
+    {"a pattern without special characters", "return strfind(strrep('aab', 3000) .. 'aaab', strrep('aab', 10) .. 'aaab')",
+     "8971,9004", nullptr},
+    {"plain find from a later start", "return strfind(strrep('ab', 5000) .. 'abc', strrep('ab', 1000) .. 'c', 8004, 1)",
+     "nil", nullptr},
+    {"plain find of what is not there", "return strfind(strrep('ab', 5000), strrep('ab', 1000) .. 'a' .. 'c', 1, 1)",
+     "nil", nullptr},
     // other recursion a script can reach ends with the interpreter's limit
     // on nested native calls (200) or on the parser's nesting
     {"sort whose comparison sorts", "local function c(a, b) sort({2, 1}, c) return a < b end sort({2, 1}, c)",
@@ -170,6 +183,10 @@ TEST_F(HostileScript, LoopsCostWhatTheDataHolds)
         {"strrep of 16 MiB", "return strlen(strrep('ab', 2^23))", "16777216"},
         {"strrep beyond memory", "return strrep('abcd', 2^29)", "<error>"},
         {"strrep beyond every size", "return strrep('abcd', 2^30)", "<error>"},
+        {"plain find of 16 MiB near-repeats in 32 MiB",
+         "return strfind(strrep('a', 2^25), strrep('a', 2^24) .. 'b', 1, 1)", "nil"},
+        {"the same found at the end", "local p = strrep('a', 2^24) .. 'b' return strfind(strrep('a', 2^25) .. p, p, 1, 1)",
+         "33554433,50331649"},
     };
     for (const auto &c : cases) {
         const DWORD start = GetTickCount();
@@ -251,6 +268,7 @@ TEST_F(HostileScript, EndlessLoopIsStopped)
                             "settagmethod(tag(t), 'gettable', function() while 1 do end end) return t.x", true},
         {"repeat until a > b", "repeat local x = 1 until 1 > 2", true},
         {"a pattern that backtracks for ever", "strfind(strrep('a', 100), strrep('a*', 100) .. 'b')", true},
+        {"a balance scanned from every start", "strfind(strrep('a', 2^23), '%bab')", true},
         {"foreachi over a huge n", "foreachi({n = 2^30}, function() end)", true},
         {"foreachi of a native", "foreachi({n = 2^30}, randomseed)", true},
         {"in its own _ERRORMESSAGE", "_ERRORMESSAGE = function() while 1 do end end while 1 do end", false},
@@ -273,3 +291,124 @@ TEST_F(HostileScript, EndlessLoopIsStopped)
 }
 
 }  // namespace
+
+// A box the host closes at once (as the capture here does) is script time:
+// a script that shows boxes in an endless loop is stopped like any loop.
+// And a stop is reported on the clock of the call it stopped: a handler of
+// the script's own that loops gets no clock of its own, only the steps up
+// to its first look at the clock. Counts, not times, are checked.
+TEST_F(HostileScript, BoxesAndReportsBelongToTheCallsTime)
+{
+    const unsigned long limit = LUA_time_limit;
+    LUA_time_limit = 300;
+    DWORD start = GetTickCount();
+    EXPECT_EQ(Eval("local n = 0 while 1 do n = n + 1 messageBox('loop', n) end"), "<error>");
+    const std::vector<std::string> boxes = Boxes();
+    std::printf("an endless loop of boxes stopped after %.1f s and %u boxes\n", (GetTickCount() - start) / 1000.0,
+                static_cast<unsigned>(boxes.size()));
+    ASSERT_GE(boxes.size(), 2u);
+    for (size_t i = 0; i + 1 < boxes.size(); i++) EXPECT_EQ(boxes[i], "loop: " + std::to_string(i + 1));
+    EXPECT_EQ(boxes.back(), "Lua error: test:1: the script ran for more than 0.3 seconds without returning and was "
+                            "stopped (an endless loop?)");
+
+    start = GetTickCount();
+    EXPECT_EQ(Eval("rounds = 0 _ERRORMESSAGE = function() while 1 do rounds = rounds + 1 end end while 1 do end"),
+              "<error>");
+    std::printf("a loop and its looping report stopped after %.1f s\n", (GetTickCount() - start) / 1000.0);
+    EXPECT_LE(std::stoi(Eval("return rounds")), 1 << 14);  // the steps between two looks at the clock
+    EXPECT_TRUE(Boxes().empty());
+    LUA_time_limit = limit;
+}
+
+// A native function whose own (C++) allocation fails ends the call as the
+// memory error, like the state's own allocations: never as an unknown error
+// or a C++ exception that leaves the script call.
+TEST_F(HostileScript, ANativesBadAllocIsTheMemoryError)
+{
+    lua_register(LUA_state, "allocates", [](lua_State *) -> int { throw std::bad_alloc(); });
+    EXPECT_EQ(Eval("allocates()"), "<error>");
+    ExpectBox("Lua error: not enough memory");
+    EXPECT_EQ(Eval("return pcall(allocates)"), "nil,not enough memory");
+    EXPECT_EQ(Eval("return 1 + 1"), "2");
+    ExpectBox(nullptr);
+}
+
+// A script that takes memory until there is none: the state's budget (lowered
+// here) refuses the allocation past it, wherever the script runs, as the
+// script's "not enough memory" error; the call ends, what it took is
+// collected, and the state works on. fill() takes all there is, to the last
+// few bytes, and keeps it in the global hold, so that what comes after it
+// (a native function above all) meets the budget.
+TEST_F(HostileScript, RunningOutOfMemoryEndsOnlyThatCall)
+{
+    Eval(kExhaust);
+    Eval("function fill() while collectgarbage('count') < budget - 0.25 do hold = {hold} end end "
+         "handler = _ERRORMESSAGE");
+    const LowerMemoryLimit budget;
+    Eval("budget = " + std::to_string(LUA_memory_limit / 1024.0));
+    const unsigned long limit = LUA_time_limit;
+    LUA_time_limit = 300;
+    const size_t held = LUA_memory_in_use();
+    const std::string memory = "Lua error: not enough memory";
+    const std::string stopped = "Lua error: test:1: the script ran for more than 0.3 seconds without returning and "
+                                "was stopped (an endless loop?)";
+    const struct {
+        const char *what;
+        const char *code;
+        const char *results;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"a chunk", "exhaust()", "<error>", {memory}},
+        {"a string doubled", "local s = 'x' while 1 do s = s .. s end", "<error>", {memory}},
+        {"a table grown", "local t = {} for i = 1, 2^30 do t[i] = i end", "<error>", {memory}},
+        {"one string beyond the budget", "return strrep('x', 2^25)", "<error>", {memory}},
+        {"a metamethod", "return setmetatable({}, {__index = function() exhaust() end}).x", "<error>", {memory}},
+        {"a concatenation's metamethod", "return setmetatable({}, {__concat = function() exhaust() end}) .. 'a'",
+         "<error>", {memory}},
+        {"a tag method", "local tg = newtag() settagmethod(tg, 'index', function() exhaust() end) "
+                         "return settag({}, tg).x", "<error>", {memory}},
+        {"a gc tag method", "local tg = newtag() settagmethod(tg, 'gc', function() exhaust() end) "
+                            "settag({}, tg) collectgarbage() return 'after'", "<error>", {memory}},
+        {"a formula", "return loadstring('local t, n = {}, 0 while 1 do n = n + 1 t[n] = {} end')()", "<error>",
+         {memory}},
+        {"the text of a formula", "return loadstring(strrep('x = 1 ', 2^21))", "<error>", {memory}},
+        {"dostring goes on after it", "dostring('exhaust()') return 'after'", "after", {memory}},
+        {"pcall catches it and the call goes on",
+         "local ok, m = pcall(exhaust) return ok, m, strlen(strrep('y', 1e6))", "nil,not enough memory,1000000", {}},
+        {"the script's error handler runs out too", "_ERRORMESSAGE = function(m) exhaust() end exhaust()", "<error>",
+         {}},
+        {"kept memory: the next call fails at once", "fill()", "", {}},
+        {"  and it fails", "return strrep('x', 1000)", "<error>", {memory}},
+        {"  until the script lets it go", "hold = nil collectgarbage() return strlen(strrep('z', 1e6))", "1000000", {}},
+        // natives meeting the budget: the class system, the classes, the time limit
+        {"new", "fill() local d = new('Dialog') hold = nil return d", "nil", {memory}},
+        {"registerClass", "local t, name = {}, 'Full' fill() for i = 1, 300 do registerClass(t, name) end",
+         "<error>", {memory}},
+        {"a dialog's controls", "local d = new('Dialog') fill() d:addEditBox('Size', 1)", "<error>", {memory}},
+        {"a native's error text", "local p = new('Pov') fill() p:write('sphere')", "<error>", {memory}},
+        {"a stop", "fill() while 1 do end", "<error>", {stopped}},
+        {"afterwards", "return strlen(strrep('ok', 5e5)), collectgarbage('count') < 32 * 1024", "1000000,1", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(Eval(c.code), c.results);
+        std::printf("%-40s %.2f s\n", c.what, (GetTickCount() - start) / 1000.0);
+        std::fflush(stdout);
+        EXPECT_EQ(Boxes(), c.boxes);
+        if (c.what[0] == ' ' || std::strncmp(c.what, "kept", 4) == 0) continue;  // kept on purpose
+        // What the failed call took is back, unless the script kept it.
+        lua_State *L = LUA_state;
+        if (!std::strstr(c.code, "fill()")) {
+            EXPECT_LT(LUA_memory_in_use(), held + (size_t(4) << 20));
+        }
+        // With the memory full a chunk could not even load: the API sets what takes no memory.
+        lua_pushnil(L);
+        lua_setglobal(L, "hold");
+        lua_getglobal(L, "handler");
+        lua_setglobal(L, "_ERRORMESSAGE");
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        EXPECT_LT(LUA_memory_in_use(), held + (size_t(4) << 20));
+    }
+    LUA_time_limit = limit;
+}

@@ -231,6 +231,28 @@ TEST_F(Panel, AScriptErrorLeavesTheControlsAsTheyWere)
     EXPECT_EQ(Text(NAME), "typed");
 }
 
+// A change whose valueChanged runs out of the state's memory (its budget
+// lowered here) is reported like any script error; the panel keeps its
+// values and the next change works in full.
+TEST_F(Panel, RunningOutOfMemoryInAChangeLeavesThePanelWorking)
+{
+    Instance o = Show();
+    Bind("o", o);
+    Eval(kExhaust);
+    const LowerMemoryLimit budget;
+    Eval("reply = function(self, id) if id == 9 then exhaust() end end");
+    ClickButton(CHECK);
+    EXPECT_EQ(Calls(), "9=1:number;");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Lua error: not enough memory"});
+    EXPECT_EQ(Eval("return describes"), "nil");  // not shown again: as it was
+
+    Type(NAME, "after");
+    Leave(NAME);
+    EXPECT_EQ(Calls(), "6=after:string;");
+    EXPECT_EQ(Eval("return o.name, describes"), "after,1");
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(Panel, AChangeRedrawsOnlyWhenTheScriptAsks)
 {
     Instance o = Show();
@@ -320,6 +342,46 @@ TEST_F(Panel, EveryMessageGetsTheDefaultAnswer)
             << std::hex << m.message;
     }
     Calls();
+}
+
+// A label longer than a control can show (a host's window system refuses a
+// template with a text of 32,767 to 65,535 characters) is cut to the first
+// DLG_LABEL_LIMIT characters: the panel is made, shows every control and works.
+TEST_F(PanelTest, LongLabelsAreCutToWhatAControlShows)
+{
+    const struct {
+        const char *add;  // the description's call, its label being strrep(letter, length)
+        char letter;
+        int length;
+        bool field;  // a field after its label, empty
+    } controls[] = {
+        {"addSeparator", 'S', 32767, false}, {"addTextEdit", 'T', 40000, true},  {"addCheckBox", 'C', 65535, false},
+        {"addButton", 'B', 32767, false},    {"addRadioButton", 'R', 300, false}, {"addEditBox", 'E', 65536, true},
+        {"addCheckBox", 'c', DLG_LABEL_LIMIT, false},
+    };
+    std::string describe;
+    std::vector<std::string> shown = {""};  // the top margin
+    for (const auto &c : controls) {
+        describe += std::string("d:") + c.add + "(strrep('" + c.letter + "', " + std::to_string(c.length) + ")) ";
+        shown.push_back(std::string(std::min(c.length, DLG_LABEL_LIMIT), c.letter));
+        if (c.field) shown.push_back("");
+    }
+    Connect(ObjectClass("Labelled", "return 'Labelled', '0123456789ABCDEF'", "",
+                        {{"getDialog", "function(self, d) " + describe + "end"},
+                         {"valueChanged", "function(self, id, value) calls = (calls or '') .. id .. ';' end"}}));
+    Instance o = Create();
+    Notify(o, NOTIFY_CURRENT);
+    ASSERT_NE(Open(), nullptr);
+    std::vector<std::string> texts;
+    for (HWND child = GetWindow(m_panel, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        std::string text(GetWindowTextLengthA(child) + 1, '\0');
+        text.resize(GetWindowTextA(child, &text[0], static_cast<int>(text.size())));
+        texts.push_back(text);
+    }
+    EXPECT_EQ(texts, shown);
+    ClickButton(7);  // the check box, then the button
+    ClickButton(8);
+    EXPECT_EQ(Eval("return calls"), "7;8;");
 }
 
 }  // namespace

@@ -104,6 +104,9 @@ void WriteFixture()
     // ran it, and the scripts after it still run.
     WritePlugin("m.lua", "function spin()\n  while 1 do end\nend\n");
     WritePlugin("p.lua", "spin()\n");
+    // A script that takes memory until the state's budget (the real one)
+    // refuses it: "not enough memory", and the scripts after it still run.
+    WritePlugin("q.lua", "local t = {} while 1 do tinsert(t, strrep('x', 2^20) .. getn(t)) end\n");
     // More classes than the class table holds: one box says so.
     WritePlugin("z.lua", "local i = 0 while i < 300 do registerClass({}, 'Filler' .. i) i = i + 1 end\n");
 }
@@ -222,7 +225,7 @@ constexpr int kSceneIndex = kTypeCount;
 TEST_F(Startup, ScriptsRanInNameOrderAndErrorsShowedTheirBoxes)
 {
     ASSERT_EQ(s_result, 1);
-    ASSERT_EQ(s_boxes.size(), 6u);
+    ASSERT_EQ(s_boxes.size(), 7u);
     const auto endsWith = [](const std::string &text, const std::string &end) {
         return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
     };
@@ -237,6 +240,7 @@ TEST_F(Startup, ScriptsRanInNameOrderAndErrorsShowedTheirBoxes)
         {"environment", "table,function,function,function,function,nil,3", ""},
         {"Lua error", kPlugins + "\\p.lua: ",
          "m.lua:2: the script ran for more than 10 seconds without returning and was stopped (an endless loop?)"},
+        {"Lua error", "not enough memory", "not enough memory"},
         {"error", "error in CLS_lua_register_class (class at 88):\n\nthe class table is full (256 classes): "
                   "59 classes were not registered, the first 'Filler241' at ",
          "z.lua:1"},
