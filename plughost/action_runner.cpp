@@ -10,7 +10,9 @@
 
 #include "callback_guard.h"
 #include "current.h"
+#include "description_check.h"
 #include "files.h"
+#include "host_log.h"
 #include "host_services.h"
 #include "msgbox_capture.h"
 #include "panel_controls.h"
@@ -100,6 +102,18 @@ void CActionRunner::Stop()
     m_watchdog.reset();
 }
 
+// Told once per object of a run: the first action that made it describe
+// other controls says enough.
+void CActionRunner::CheckDescription(const std::string &after)
+{
+    CSceneObject *object = m_host.Current();
+    if (!object || m_toldDescription.count(object)) return;
+    const std::string warning = CDescriptionCheck::Warning(*object, after);
+    if (warning.empty()) return;
+    m_toldDescription.insert(object);
+    g_log.Warn(warning);
+}
+
 void CActionRunner::Run(const std::vector<CAction> &actions)
 {
     m_actions = actions;
@@ -109,6 +123,7 @@ void CActionRunner::Run(const std::vector<CAction> &actions)
     m_hook = SetWindowsHookExA(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());
     m_watchdog = std::make_unique<CWatchdog>(WATCHDOG_MS);
     m_host.m_onReport = [this](const std::string &line) { m_out << "    " << line << "\n"; };
+    CheckDescription("");
     for (;;) {
         m_watchdog->Alive();
         PopClosed();
@@ -121,6 +136,7 @@ void CActionRunner::Run(const std::vector<CAction> &actions)
                 ++m_next;
                 m_out << action.m_text << "\n";
                 Do(action, m_host.Panel(), "the panel of " + m_host.Current()->m_name);
+                CheckDescription("after " + action.m_text);
                 continue;
             }
         }

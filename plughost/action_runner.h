@@ -17,6 +17,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@
 
 class CPanelHost;
 class CScene;
+struct CSceneObject;
 
 class CActionRunner {
 public:
@@ -74,6 +76,9 @@ private:
     // Stops watching: no hook, no watchdog, no number-field reports.
     void Stop();
     void ReportCalls(const std::string &indent);
+    // Warns when the current object describes other controls than its
+    // type's panel was made from; after names the action that made it so.
+    void CheckDescription(const std::string &after);
     std::string DialogShot(int number, const char *suffix) const;
     CLevel *LevelOf(HWND window);
 
@@ -96,4 +101,5 @@ private:
     size_t m_calls = 0, m_browses = 0, m_boxes = 0;
     std::unique_ptr<CWatchdog> m_watchdog;
     std::vector<std::pair<std::string, CWindowPicture>> m_pictures;
+    std::set<const CSceneObject *> m_toldDescription;
 };

@@ -5,6 +5,7 @@
 // the command can fail after one and a failed object can be told apart.
 #pragma once
 
+#include <set>
 #include <string>
 
 struct CapturedBox;
@@ -29,4 +30,12 @@ public:
     static std::string During();
     // Whether a box is a script error.
     static bool IsScriptError(const CapturedBox &box);
+    // Whether a script call of the object (by name) was stopped by the
+    // plug-in's time limit during the command. Such an object most likely
+    // loops again in its next call, and each call would hold the command
+    // for the whole limit, so its further drawing, export and inside calls
+    // are skipped: true when operation should be skipped, and the first
+    // time it says so (as a warning naming the object, what was stopped and
+    // the operation skipped).
+    static bool SkipsStopped(const std::string &object, const std::string &described, const char *operation);
 };
