@@ -18,6 +18,7 @@
 #include "geometry.h"
 #include "host_log.h"
 #include "host_services.h"
+#include "icon_pictures.h"
 #include "info_report.h"
 #include "nightjar_scripts.h"
 #include "panel_actions.h"
@@ -32,6 +33,7 @@ namespace {
 int command_info(CCommandRun &run)
 {
     CInfoReport::Write(run.Plugins(), run.Out());
+    if (!run.Options().m_icons.empty()) CIconPictures::Write(run.Plugins(), run.Options().m_icons, run.Out());
     return 0;
 }
 
