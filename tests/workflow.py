@@ -135,6 +135,12 @@ def used_types(checks, dist, work):
                  "plughost: warning: object Stairs001 (type Stairs): after check:Rail, its getDialog describes other "
                  "controls" in err, out + err)
     after = out.split("after the actions:", 1)[-1]
+    status, out, err = plughost(dist, work, "info", "--icons", "icons", "--scripts", str(scripts))
+    icon = work / "icons" / "Stairs-5354414952530001.png"
+    checks.check("info --icons writes the toolbar picture", status == 0 and icon.is_file() and
+                 f"icons: Stairs (nightjar.dll): wrote icons/{icon.name} (16 x 16, drawn 8 times larger)" in out, out + err)
+    if icon.is_file():
+        checks.check("the picture is 128 x 128", struct.unpack(">II", icon.read_bytes()[16:24]) == (128, 128))
     checks.check("the panel keeps its controls and what they showed",
                  '  9     list: "Open" (entry 1 of 2)\n' in after and '  10    button "Texture"\n' in after, after)
 
