@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <set>
@@ -98,7 +99,12 @@ private:
     std::string m_lastAction;      // the last action done, for messages
     HHOOK m_hook = nullptr;
     // What the host had recorded when the last report was made.
-    size_t m_calls = 0, m_browses = 0, m_boxes = 0;
+    // Lines of calls one report lists at most.
+    static constexpr uint64_t LISTED_CALLS = 100;
+    uint64_t m_calls = 0;       // the records reported (numbered as CHostServices::FirstCall)
+    uint64_t m_lastTimes = 0;   // how often the last of them had been made
+    size_t m_browses = 0, m_boxes = 0;
+    uint64_t m_unrecorded = 0;
     std::unique_ptr<CWatchdog> m_watchdog;
     std::vector<std::pair<std::string, CWindowPicture>> m_pictures;
     std::set<const CSceneObject *> m_toldDescription;

@@ -1,6 +1,9 @@
 // What every command shares.
 #include "command_run.h"
 
+#include <algorithm>
+#include <ostream>
+
 #include "callback_guard.h"
 #include "files.h"
 #include "host_log.h"
@@ -8,8 +11,9 @@
 #include "scene.h"
 #include "scene_file.h"
 
-CCommandRun::CCommandRun(const COptions &options, std::ostream &out, std::ostream &err)
-    : m_options(options), m_out(out)
+CCommandRun::CCommandRun(const COptions &options, std::ostream &out, std::ostream &err,
+                         std::vector<std::string> *unwritten)
+    : m_options(options), m_out(out), m_unwritten(unwritten)
 {
     g_log.Reset();
     CCallbackGuard::Reset();
@@ -29,6 +33,37 @@ CCommandRun::~CCommandRun()
 std::string CCommandRun::Output(const std::string &extension) const
 {
     return m_options.m_output.empty() ? CFiles::ReplaceExtension(ScenePath(), extension) : m_options.m_output;
+}
+
+CExportOptions CCommandRun::ExportOptions() const
+{
+    CExportOptions options;
+    options.m_source = ScenePath();
+    options.m_width = m_options.m_width;
+    options.m_height = m_options.m_height;
+    return options;
+}
+
+const std::string &CCommandRun::WillWrite(const std::string &path)
+{
+    if (m_unwritten) m_unwritten->push_back(path);
+    return path;
+}
+
+void CCommandRun::Wrote(const std::string &path)
+{
+    if (!m_unwritten) return;
+    m_unwritten->erase(std::remove(m_unwritten->begin(), m_unwritten->end(), path), m_unwritten->end());
+}
+
+void CCommandRun::ReportStale(const std::vector<std::string> &unwritten, std::ostream &err)
+{
+    for (const std::string &path : unwritten) {
+        const std::string since = CFiles::WriteTime(path);
+        if (!since.empty())
+            err << "plughost: " << path << " is stale: it was not made again, and shows the scene as it was at "
+                << since << "\n";
+    }
 }
 
 std::unique_ptr<CScene> CCommandRun::LoadScene(const std::string &path)

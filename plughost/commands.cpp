@@ -24,9 +24,11 @@
 #include "panel_actions.h"
 #include "panel_command.h"
 #include "pov_export.h"
+#include "render_command.h"
 #include "scene.h"
 #include "scene_file.h"
 #include "views.h"
+#include "watch_command.h"
 
 namespace {
 
@@ -126,22 +128,11 @@ int command_save(CCommandRun &run)
 
 int command_export(CCommandRun &run)
 {
+    const std::string path = run.WillWrite(run.Output(".pov"));
     auto scene = run.LoadScene(run.ScenePath());
-    CExportOptions options;
-    options.m_source = run.ScenePath();
-    options.m_width = run.Options().m_width;
-    options.m_height = run.Options().m_height;
-    const std::string path = run.Output(".pov");
     size_t leftOut = 0;
-    // Written as it comes, never held whole: an export may be larger than
-    // plughost's memory.
-    struct CFileSink : CExportSink {
-        explicit CFileSink(const std::string &path) : m_file(path) {}
-        void Write(const char *text, size_t length) override { m_file.Write(text, length); }
-        CPartFile m_file;
-    } sink(path);
-    CPovExporter::Export(*scene, options, sink, &leftOut);
-    sink.m_file.Commit();
+    CPovExporter::Export(*scene, run.ExportOptions(), path, &leftOut);
+    run.Wrote(path);
     run.Out() << "export: wrote " << path << " (" << scene->Objects().size() << " objects"
               << (leftOut ? ", " + std::to_string(leftOut) + " left out after a script error" : "") << ")\n";
     return 0;
@@ -163,24 +154,28 @@ std::string inside_at_centre(const CObjectGeometry &g)
 
 int command_views(CCommandRun &run)
 {
+    const std::string target = run.Output(".views.svg");
+    const bool pngOnly = CFiles::EndsWith(target, ".png");
+    const std::string png = pngOnly ? target : CFiles::ReplaceExtension(target, ".png");
+    if (!pngOnly) run.WillWrite(target);
+    if (pngOnly || run.Options().m_png) run.WillWrite(png);
     auto scene = run.LoadScene(run.ScenePath());
     std::vector<CObjectGeometry> geometry;
     for (const auto &object : scene->Objects()) geometry.push_back(CGeometry::Collect(*object, true));
-    const std::string target = run.Output(".views.svg");
-    const bool pngOnly = CFiles::EndsWith(target, ".png");
     const std::string title = CFiles::FileName(run.ScenePath());
     if (!pngOnly) {
         CSvgCanvas svg(CViews::WIDTH, CViews::HEIGHT);
         CViews::Draw(geometry, title, svg);
         CFiles::Write(target, svg.Document());
+        run.Wrote(target);
         run.Out() << "views: wrote " << target << "\n";
     }
     if (pngOnly || run.Options().m_png) {
-        const std::string png = pngOnly ? target : CFiles::ReplaceExtension(target, ".png");
         CRasterCanvas raster(CViews::WIDTH, CViews::HEIGHT);
         CViews::Draw(geometry, title, raster);
         const std::vector<uint8_t> bytes = raster.Png();
         CFiles::Write(png, std::string(bytes.begin(), bytes.end()));
+        run.Wrote(png);
         run.Out() << "views: wrote " << png << "\n";
     }
     for (const CObjectGeometry &g : geometry) {
@@ -198,12 +193,6 @@ int command_views(CCommandRun &run)
         run.Out() << ", " << inside_at_centre(g) << "\n";
     }
     return 0;
-}
-
-int command_render(CCommandRun &)
-{
-    throw CUsageError("render runs POV-Ray, a Linux program here: use the wrapper, scripts/plughost render SCENE "
-                      "[-o FILE], which runs plughost export and then povray");
 }
 
 // Where two stored data blocks differ: the first and the last differing
@@ -295,7 +284,7 @@ struct CCommandSpec {
 const CCommandSpec kCommands[] = {
     {"info", 0, 0, command_info},           {"new", 2, SIZE_MAX, command_new},
     {"save", 1, 1, command_save},           {"export", 1, 1, command_export},
-    {"views", 1, 1, command_views},         {"render", 1, 1, command_render},
+    {"views", 1, 1, command_views},         {"render", 1, 1, CRenderCommand::Command},
     {"roundtrip", 1, 1, command_roundtrip}, {"panel", 2, SIZE_MAX, CPanelCommand::Command},
     {"edit", 1, SIZE_MAX, CPanelCommand::Edit},
     {"check", 0, SIZE_MAX, CCheckCommand::Command},
@@ -306,20 +295,14 @@ const CCommandSpec kCommands[] = {
 // command, so that a value change shows its effect: one line per object and code.
 void report_object_changes(std::ostream &out)
 {
-    std::vector<std::pair<std::string, int32_t>> order;
-    std::map<std::pair<std::string, int32_t>, int> calls;
-    for (const CServiceCall &call : g_host.m_calls) {
-        if (call.m_offset != OFFSET_OBJECT_CHANGED) continue;
-        const auto key = std::make_pair(call.m_object, call.m_a);
-        if (calls[key]++ == 0) order.push_back(key);
-    }
-    for (size_t i = 0; i < order.size() && i < LISTED_OBJECTS; ++i) {
-        const int n = calls[order[i]];
-        out << "fnObjectChanged: " << order[i].first << " code " << order[i].second
-            << (order[i].second == OBJECT_CHANGED_REDRAW ? " (redraw)" : "") << ", " << n << " call"
+    const auto &changes = g_host.ObjectChanges();
+    for (size_t i = 0; i < changes.size() && i < LISTED_OBJECTS; ++i) {
+        const uint64_t n = changes[i].m_calls;
+        out << "fnObjectChanged: " << changes[i].m_object << " code " << changes[i].m_code
+            << (changes[i].m_code == OBJECT_CHANGED_REDRAW ? " (redraw)" : "") << ", " << n << " call"
             << (n == 1 ? "" : "s") << "\n";
     }
-    if (order.size() > LISTED_OBJECTS) out << "fnObjectChanged: ... and " << order.size() - LISTED_OBJECTS << " more\n";
+    if (changes.size() > LISTED_OBJECTS) out << "fnObjectChanged: ... and " << changes.size() - LISTED_OBJECTS << " more\n";
 }
 
 // Runs body with its errors turned into a message and an exit code.
@@ -358,16 +341,24 @@ int CHostCommands::Run(const std::vector<std::string> &args, std::ostream &out, 
 {
     COptions options;
     const CCommandSpec *command = nullptr;
+    bool watching = false;
     int code = with_messages(err, [&] {
         options = COptions::Parse(args);
         if (options.m_help || options.m_command == "help") {
             out << PLUGHOST_USAGE;
             return 0;
         }
+        if (options.m_version) {
+            out << "plughost " << RELEASE_VERSION << "\n";
+            return 0;
+        }
         if (options.m_command.empty()) {
             err << PLUGHOST_USAGE;
             return 2;
         }
+        // watch runs other command lines, each through this function.
+        watching = options.m_command == "watch";
+        if (watching) return 0;
         command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                [&](const CCommandSpec &c) { return options.m_command == c.m_name; });
         if (command == std::end(kCommands)) throw CUsageError("unknown command " + options.m_command);
@@ -376,12 +367,14 @@ int CHostCommands::Run(const std::vector<std::string> &args, std::ostream &out, 
             throw CUsageError(std::string("wrong number of arguments for ") + command->m_name);
         return 0;
     });
+    if (code == 0 && watching) return CWatchCommand::Run(args, out, err);
     if (code != 0 || !command) return code;
     const bool checking = options.m_command == "check";
     CNightjarScripts::Use(checking && !options.m_arguments.empty() ? options.m_arguments : options.m_scripts);
     CBoxReport boxes;
+    std::vector<std::string> unwritten;
     code = with_messages(err, [&] {
-        CCommandRun run(options, out, err);
+        CCommandRun run(options, out, err, &unwritten);
         if (options.m_command != "info") run.WarnFailedLoads();
         if (!checking)
             for (const std::string &warning : CScriptWarnings::Of(run.Plugins())) g_log.Warn(warning);
@@ -398,6 +391,7 @@ int CHostCommands::Run(const std::vector<std::string> &args, std::ostream &out, 
             << ": " << CBoxReport::FirstError() << "\n  (--keep-going exits 0 all the same)\n";
         code = 1;
     }
+    if (code != 0) CCommandRun::ReportStale(unwritten, err);
     // After the run, so that the counts include the removal of the scene;
     // check's own changes of objects are not the user's.
     if (!checking) report_object_changes(out);

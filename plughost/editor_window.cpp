@@ -161,7 +161,7 @@ void CEditorWindow::Show()
 
 void CEditorWindow::Refresh()
 {
-    if (g_host.m_calls.size() != m_seenCalls) m_dirty = true;
+    if (g_host.Notices() != m_seenCalls) m_dirty = true;
     // Not while a dialog of the panel is open: the plug-in is inside its own
     // request then and would be asked for its wireframe in the middle of it.
     if (!m_dirty || !IsWindowEnabled(m_window)) return;
@@ -176,7 +176,7 @@ void CEditorWindow::Refresh()
 
 void CEditorWindow::DrawViews()
 {
-    m_seenCalls = g_host.m_calls.size();
+    m_seenCalls = g_host.Notices();
     if (m_dirty && m_pixels.size()) m_changed = true;
     m_dirty = false;
     std::vector<CObjectGeometry> geometry;

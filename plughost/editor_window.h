@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ private:
     std::unique_ptr<CPanelHost> m_panels;
     std::vector<uint8_t> m_pixels;  // the views, 32-bit rows top first
     int m_viewsWidth = 0, m_viewsHeight = 0;
-    size_t m_seenCalls = 0;  // the host's recorded calls when the views were last drawn
+    uint64_t m_seenCalls = 0;  // the host's notices (g_host.Notices()) when the views were last drawn
     bool m_dirty = true;     // the views need drawing
     bool m_changed = false;  // the scene changed since it was saved
     bool m_closed = false;

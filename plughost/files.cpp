@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -45,9 +46,23 @@ std::string CFiles::Read(const std::string &path)
 
 void CFiles::Write(const std::string &path, const std::string &data)
 {
-    std::ofstream file(FromStartFolder(path), std::ios::binary | std::ios::trunc);
-    if (!file || !file.write(data.data(), static_cast<std::streamsize>(data.size())) || !file.flush())
-        throw CHostError("cannot write " + path);
+    CPartFile file(path);
+    file.Write(data.data(), data.size());
+    file.Commit();
+}
+
+std::string CFiles::WriteTime(const std::string &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    FILETIME local;
+    SYSTEMTIME time;
+    if (!GetFileAttributesExA(FromStartFolder(path).c_str(), GetFileExInfoStandard, &data) ||
+        !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &time))
+        return std::string();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour,
+                  time.wMinute, time.wSecond);
+    return text;
 }
 
 bool CFiles::Exists(const std::string &path)
@@ -104,7 +119,8 @@ std::string CFiles::ProgramFolder()
     return Folder(path);
 }
 
-CPartFile::CPartFile(const std::string &path) : m_path(path), m_part(CFiles::FromStartFolder(path) + ".part")
+CPartFile::CPartFile(const std::string &path)
+    : m_path(path), m_part(CFiles::FromStartFolder(path) + "." + std::to_string(GetCurrentProcessId()) + ".part")
 {
     m_file = std::fopen(m_part.c_str(), "wb");
     if (!m_file) throw CHostError("cannot write " + path);

@@ -12,9 +12,13 @@ class CFiles {
 public:
     // The whole file; CHostError when it cannot be read.
     static std::string Read(const std::string &path);
-    // Replaces the file with data; CHostError when that fails.
+    // Replaces the file with data, whole (through a CPartFile); CHostError
+    // when that fails.
     static void Write(const std::string &path, const std::string &data);
     static bool Exists(const std::string &path);
+    // When the file was last written, in local time ("2027-01-03 19:22:05");
+    // empty when there is no such file.
+    static std::string WriteTime(const std::string &path);
     static bool IsFolder(const std::string &path);
 
     // path when it is absolute, else path inside the folder plughost started in.
@@ -36,9 +40,11 @@ public:
     static std::string ProgramFolder();
 };
 
-// A file written piece by piece: the pieces go to PATH.part, which becomes
-// PATH only with Commit, so that a command that fails half way leaves no
-// half-finished file (and the old one, if any, as it was).
+// A file written piece by piece: the pieces go to PATH.PROCESS.part, which
+// becomes PATH only with Commit (a rename, which replaces the old file in one
+// step), so that a command that fails half way leaves no half-finished file
+// (and the old one, if any, as it was), a reader never finds PATH missing or
+// half written, and two programs writing PATH at once never mix their parts.
 class CPartFile {
 public:
     explicit CPartFile(const std::string &path);  // CHostError when it cannot be made

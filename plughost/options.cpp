@@ -16,7 +16,8 @@ const char *const PLUGHOST_USAGE =
     "  export SCENE [-o FILE]  the scene as POV-Ray text (default: SCENE with .pov)\n"
     "  views SCENE [-o FILE]   top, front, side and three-quarter views as SVG (default: SCENE with\n"
     "                          .views.svg); a FILE ending in .png, or --png, gives a PNG\n"
-    "  render SCENE [-o FILE]  export and render with POV-Ray (on Linux: scripts/plughost render)\n"
+    "  render SCENE [-o FILE]  export (FILE with .pov) and render with POV-Ray to a PNG (default:\n"
+    "                          SCENE with .png)\n"
     "  roundtrip SCENE         load and save: the stored data must be the file's; then save, load,\n"
     "                          save: it must come back unchanged\n"
     "  fuzz [TYPE...]          damaged stored data of each type (default: every type) through load,\n"
@@ -26,8 +27,8 @@ const char *const PLUGHOST_USAGE =
     "  check [SCRIPT...]       the scripts Nightjar ran, their errors, the classes they registered\n"
     "                          and which became object types (with SCRIPTs: only those files); then\n"
     "                          each type tried: getInside, sorted lists, a second object's panel\n"
-    "  watch SCENE [COMMAND...]  (scripts/plughost) the commands (default: views --png) again\n"
-    "                          whenever the scene or a script changes; Ctrl+C ends\n"
+    "  watch SCENE [COMMAND...]  the commands (default: views --png) again whenever the scene or\n"
+    "                          a script changes; Ctrl+C ends\n"
     "  display [stop]          (scripts/plughost) keep an X display running between commands, so\n"
     "                          that each starts in a fraction of a second\n"
     "  panel SCENE OBJECT [ACTION...]\n"
@@ -50,6 +51,8 @@ const char *const PLUGHOST_USAGE =
     "                          sends: a quick way to a check box's or a list's valueChanged)\n"
     "  --interactive           leave message boxes to the user (default: print them and close them)\n"
     "  --png                   views: also write a PNG\n"
+    "  --povray \"COMMAND\"      render: the command line that starts POV-Ray (default: the\n"
+    "                          environment variable PLUGHOST_POVRAY; scripts/plughost sets it)\n"
     "  --width N, --height N   picture size: the export's camera shape, render's picture (640 x 480)\n"
     "  --force                 new: replace an existing scene file\n"
     "  --count N               new: N objects of each type (1 to 100000), laid out in a grid;\n"
@@ -60,7 +63,8 @@ const char *const PLUGHOST_USAGE =
     "                          opened beside it (FILE.dialog1.png as it opened, .dialog1.screen.png\n"
     "                          over the window it came from, .dialog1.end.png before it closed)\n"
     "  -o FILE                 where the command writes\n"
-    "  --help, -h              this text (also: plughost help)\n";
+    "  --help, -h              this text (also: plughost help)\n"
+    "  --version               plughost's version, which is the plug-ins' release\n";
 
 namespace {
 
@@ -132,9 +136,18 @@ const COptionSpec kOptions[] = {
     {"--force", false, [](COptions &o, const std::string &) { o.m_force = true; }},
     {"--keep-going", false, [](COptions &o, const std::string &) { o.m_keepGoing = true; }},
     {"--scripts", true, [](COptions &o, const std::string &v) { o.m_scripts.push_back(v); }},
+    {"--povray", true, [](COptions &o, const std::string &v) { o.m_povray = v; }},
     {"--help", false, [](COptions &o, const std::string &) { o.m_help = true; }},
     {"-h", false, [](COptions &o, const std::string &) { o.m_help = true; }},
+    {"--version", false, [](COptions &o, const std::string &) { o.m_version = true; }},
 };
+
+const COptionSpec *find_option(const std::string &name)
+{
+    const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                   [&](const COptionSpec &s) { return name == s.m_name; });
+    return spec == std::end(kOptions) ? nullptr : spec;
+}
 
 }  // namespace
 
@@ -144,9 +157,8 @@ COptions COptions::Parse(const std::vector<std::string> &args)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (arg.size() > 1 && arg[0] == '-') {
-            const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                           [&](const COptionSpec &s) { return arg == s.m_name; });
-            if (spec == std::end(kOptions)) throw CUsageError("unknown option " + arg);
+            const COptionSpec *spec = find_option(arg);
+            if (!spec) throw CUsageError("unknown option " + arg);
             if (spec->m_takesValue && i + 1 >= args.size()) throw CUsageError(arg + " needs a value");
             spec->m_apply(options, spec->m_takesValue ? args[++i] : std::string());
         } else if (options.m_command.empty()) {
@@ -156,4 +168,10 @@ COptions COptions::Parse(const std::vector<std::string> &args)
         }
     }
     return options;
+}
+
+bool COptions::TakesValue(const std::string &option)
+{
+    const COptionSpec *spec = find_option(option);
+    return spec && spec->m_takesValue;
 }

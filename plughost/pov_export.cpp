@@ -3,6 +3,7 @@
 // which then shows it as the views do.
 #include "pov_export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "box_report.h"
 #include "callback_guard.h"
 #include "current.h"
+#include "files.h"
 #include "host_error.h"
 #include "geometry.h"
 #include "host_log.h"
@@ -30,6 +32,8 @@ struct CExport {
     size_t m_limit;
     std::string m_text;  // the piece
     size_t m_sent;       // the plug-ins' part of it
+    // Where in the piece each writer's text starts (for a line map).
+    std::vector<std::pair<size_t, std::string>> m_writers;
 };
 
 void __stdcall export_output(HostId fileID, const char *text)
@@ -87,9 +91,10 @@ public:
 
     void Run()
     {
-        CExport target{m_options.m_objectText, std::string(), 0};
+        CExport target{m_options.m_objectText, std::string(), 0, {}};
         CCurrent<CExport> current(target);
         m_out = &target;
+        Mark("plughost");
         m_scene.ClearPrinted();
         Header();
         Phase(PHASE_BEGIN);
@@ -108,18 +113,49 @@ public:
 private:
     void Put(const std::string &text) { m_out->m_text += text; }
 
-    // Hands the piece to the sink; the next one starts with the whole limit.
+    // What comes into the piece from here on is writer's (counted only for
+    // a line map).
+    void Mark(const std::string &writer)
+    {
+        if (m_options.m_lines) m_out->m_writers.emplace_back(m_out->m_text.size(), writer);
+    }
+    void Mark(const char *before, const CSceneObject &object, const char *after = "")
+    {
+        if (m_options.m_lines) Mark(before + object.m_name + " (type " + object.m_type->m_name + ")" + after);
+    }
+
+    // Hands the piece to the sink, and its writers' lines to the line map;
+    // the next piece starts with the whole limit, and with plughost's text.
     void Flush()
     {
+        if (m_options.m_lines) CountLines();
         m_sink.Write(m_out->m_text.data(), m_out->m_text.size());
         m_out->m_text.clear();
         m_out->m_sent = 0;
+        m_out->m_writers.clear();
+        Mark("plughost");
+    }
+
+    // A line belongs to the writer of its first character.
+    void CountLines()
+    {
+        const std::string &text = m_out->m_text;
+        const auto &writers = m_out->m_writers;
+        for (size_t i = 0; i < writers.size(); ++i) {
+            const size_t from = writers[i].first, to = i + 1 < writers.size() ? writers[i + 1].first : text.size();
+            if (from >= to) continue;
+            size_t lines = m_lineOpen ? 0 : 1;
+            for (size_t c = from; c + 1 < to; ++c) lines += text[c] == '\n';
+            m_options.m_lines->Add(lines, writers[i].second);
+            m_lineOpen = text[to - 1] != '\n';
+        }
     }
 
     // A failure of output during a call fails the export once the call is back.
     void Phase(int32_t phase)
     {
         Flush();
+        Mark("fnExportPhase " + std::to_string(phase) + " of the scene hooks");
         m_scene.Plugins().ExportPhase(m_out, phase, export_output);
         CCallbackGuard::Check();
         Flush();
@@ -170,8 +206,11 @@ private:
     {
         if (m_scene.Textures().empty()) return;
         Put("\n// Textures\n");
-        for (const auto &texture : m_scene.Textures())
+        for (const auto &texture : m_scene.Textures()) {
+            Mark("the scene file's texture " + texture->m_name);
             Put("#declare " + texture->m_name + " = material { texture { " + texture->m_pov + " } }\n");
+        }
+        Mark("plughost");
     }
 
     void Declarations()
@@ -206,6 +245,8 @@ private:
             return;
         }
         m_out->m_text.clear();
+        m_out->m_writers.clear();
+        Mark("plughost, in place of ", object);
         Put("// " + object.m_name + ": left out by plughost after a script error during its export\n");
         if (m_failed.insert(&object).second)
             g_log.Warn("export: " + object.m_name + " (type " + object.m_type->m_name +
@@ -224,13 +265,18 @@ private:
         }
         int32_t result = 0;
         {
+            Mark("fnPrint of ", object);
             CPluginCall call("fnPrint", &object.m_name, object.m_type);
             result = block.fnPrint(object.m_instance, m_out, object.m_name.c_str(), export_output);
         }
         CCallbackGuard::Check();
-        if (result == 1) Complete(object);
+        if (result == 1) {
+            Mark("plughost, closing the block that fnPrint of ", object, " opened");
+            Complete(object);
+        }
         if (!block.fnPostPrint) return;
         {
+            Mark("fnPostPrint of ", object);
             CPluginCall call("fnPostPrint", &object.m_name, object.m_type);
             block.fnPostPrint(object.m_instance, m_out, export_output);
         }
@@ -250,15 +296,52 @@ private:
     const CExportOptions &m_options;
     CExportSink &m_sink;
     CExport *m_out = nullptr;
+    bool m_lineOpen = false;  // the text so far ends inside a line
 };
 
 }  // namespace
+
+void CExportLines::Add(size_t count, const std::string &writer)
+{
+    if (count == 0) return;
+    const size_t first = m_parts.empty() ? 1 : m_parts.back().m_last + 1;
+    if (!m_parts.empty() && m_parts.back().m_writer == writer) {
+        m_parts.back().m_last += count;
+        return;
+    }
+    m_parts.push_back({first, first + count - 1, writer});
+}
+
+const CExportLines::CPart *CExportLines::Find(size_t line) const
+{
+    const auto part = std::lower_bound(m_parts.begin(), m_parts.end(), line,
+                                       [](const CPart &p, size_t l) { return p.m_last < l; });
+    return part == m_parts.end() || line < part->m_first ? nullptr : &*part;
+}
+
+const CExportLines::CPart *CExportLines::Before(const CPart *part) const
+{
+    return part && part != m_parts.data() ? part - 1 : nullptr;
+}
 
 void CPovExporter::Export(CScene &scene, const CExportOptions &options, CExportSink &sink, size_t *leftOut)
 {
     CWriter writer(scene, options, sink);
     writer.Run();
     if (leftOut) *leftOut = writer.LeftOut();
+}
+
+void CPovExporter::Export(CScene &scene, const CExportOptions &options, const std::string &path, size_t *leftOut)
+{
+    // Written as it comes, never held whole: an export may be larger than
+    // plughost's memory.
+    struct CFileSink : CExportSink {
+        explicit CFileSink(const std::string &path) : m_file(path) {}
+        void Write(const char *text, size_t length) override { m_file.Write(text, length); }
+        CPartFile m_file;
+    } sink(path);
+    Export(scene, options, sink, leftOut);
+    sink.m_file.Commit();
 }
 
 std::string CPovExporter::Export(CScene &scene, const CExportOptions &options, size_t *leftOut)

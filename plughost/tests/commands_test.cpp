@@ -31,10 +31,17 @@ TEST(Commands, BadInputGetsAClearMessageAndAnExitCode)
         {R"({"objects": [{"type": "TestBox", "translate": [1e400, 0, 0]}]})", {"save"}, 1,
          "not valid JSON: number overflow parsing '1e400'"},
         {R"({"format": "other"})", {"export"}, 1, "format: expected \"plughost-scene-1\""},
+        {R"({"objects": [{"type": "TestBox"}], "objects": []})", {"save"}, 1,
+         "bad.json: the key \"objects\" appears twice"},
+        {R"({"objects": [{"type": "TestBox"}, {"type": "TestBox", "name": "A", "name": "B"}]})", {"save"}, 1,
+         "bad.json: objects[1]: the key \"name\" appears twice"},
+        {R"({"objects": [{"type": "TestBox", "values": {"101": 1, "101": 2}}]})", {"export"}, 1,
+         "objects[0].values: the key \"101\" appears twice"},
+        {R"({"camera": {"at": [[1], {"a": 1, "a": 1}]}})", {"export"}, 1, "camera.at[1]: the key \"a\" appears twice"},
         {R"([1, 2])", {"export"}, 1, "bad.json: expected an object"},
         {R"({"objects": []})", {"export", "--value", "Ghost:101=1"}, 1, "the scene has no object Ghost"},
         {R"({"objects": []})", {"export", "--plugins", "Z:\\no\\such\\folder"}, 1, "does not exist"},
-        {R"({"objects": []})", {"render"}, 2, "scripts/plughost render"},
+        {R"({"objects": []})", {"render"}, 2, "render needs POV-Ray: name the command line that starts it with --povray"},
         {R"({"objects": []})", {"export", "--value", "101"}, 2, "--value wants [OBJECT:]ID=VALUE"},
         {R"({"objects": []})", {"export", "--width", "5"}, 2, "a picture size must be 16 to 8192"},
         {R"({"objects": []})", {"new"}, 2, "wrong number of arguments for new"},
@@ -98,7 +105,7 @@ TEST(Commands, MessageBoxesOfThePluginsAreCaught)
 TEST(Commands, AnObjectStoppedByTheTimeLimitIsSkippedForTheRestOfTheCommand)
 {
     const std::string path = ScratchFile("stopped.json");
-    WriteText(path, R"({ "objects": [ { "type": "TestBox", "values": { "112": 1 } }, { "type": "TestBox" } ] })");
+    WriteText(path, R"({ "objects": [ { "type": "TestBox", "values": { "119": 1 } }, { "type": "TestBox" } ] })");
     const std::string pov = ScratchFile("stopped.pov");
     ResetPluginLog();
     CMessageBoxCapture capture;

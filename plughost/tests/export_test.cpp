@@ -1,5 +1,8 @@
 // The export: its layout, the scene hooks' phases, the state bits and the
 // declared objects with their references.
+#include <algorithm>
+#include <cstring>
+
 #include "pov_export.h"
 #include "test_support.h"
 
@@ -91,4 +94,49 @@ TEST_F(ExportTest, TheCameraLooksAtTheMiddleOfTheScene)
     m_scene->m_camera.m_location[1] = -20;
     m_scene->m_camera.m_angle = 30;
     ExpectInOrder(Export(), {"location <0,-20,0>", "angle 30", "look_at <0,0,0>"});
+}
+
+// Each line of the export is told apart by who wrote it, so that a message
+// about a line (POV-Ray's) can name the object.
+TEST_F(ExportTest, TheLineMapNamesWhoWroteEachLine)
+{
+    CExportLines lines;
+    CExportOptions options;
+    options.m_lines = &lines;
+    const std::string text = CPovExporter::Export(*m_scene, options);
+    const struct {
+        const char *line;  // the start of a line of the export
+        const char *writer;
+    } cases[] = {
+        {"#version 3.7;", "plughost"},
+        {"// phase 110 from the test plug-in", "fnExportPhase 110 of the scene hooks"},
+        {"#declare Red = material", "the scene file's texture Red"},
+        {"#declare TestBox1 = object {", "fnPrint of TestBox1 (type TestBox)"},
+        {"  object { TestBox1 }", "fnPrint of TestBox1 (type TestBox)"},  // the reference, in its second call
+        {"union {  // Union001", "fnPrint of Union001 (type TestUnion)"},
+        {"  rotate <0,0,-90>", "plughost, closing the block that fnPrint of Union001 (type TestUnion) opened"},
+        {"// TestBox2", "fnPrint of TestBox2 (type TestBox)"},
+        {"// phase 122 from the test plug-in", "fnExportPhase 122 of the scene hooks"},
+    };
+    size_t number = 1, from = 0;
+    std::vector<std::pair<std::string, size_t>> starts;  // each line's text and number
+    while (from < text.size()) {
+        const size_t end = text.find('\n', from);
+        starts.emplace_back(text.substr(from, end - from), number++);
+        from = end + 1;
+    }
+    for (const auto &c : cases) {
+        const auto line = std::find_if(starts.begin(), starts.end(), [&](const auto &s) {
+            return s.first.compare(0, std::strlen(c.line), c.line) == 0;
+        });
+        ASSERT_NE(line, starts.end()) << c.line;
+        const CExportLines::CPart *part = lines.Find(line->second);
+        ASSERT_NE(part, nullptr) << c.line;
+        EXPECT_EQ(part->m_writer, c.writer) << c.line;
+    }
+    EXPECT_EQ(lines.Find(starts.size() + 1), nullptr) << "no line past the end";
+    const CExportLines::CPart *last = lines.Find(starts.size());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(lines.Before(lines.Find(1)), nullptr);
+    EXPECT_EQ(lines.Before(last)->m_last + 1, last->m_first) << "the parts follow each other";
 }

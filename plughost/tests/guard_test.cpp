@@ -116,7 +116,7 @@ TEST(Commands, AFailedCallbackFailsTheCommandAndLeavesNoFile)
         EXPECT_EQ(result.m_code, 1) << c.message;
         EXPECT_NE(result.m_err.find(c.message), std::string::npos) << result.m_err;
         EXPECT_EQ(ReadText(output), "as it was") << c.output;
-        EXPECT_FALSE(FileExists(output + ".part")) << c.output;
+        EXPECT_FALSE(AnyFile(output + ".*part")) << c.output << ": a part is left";
     }
     WriteText(scene, R"({ "objects": [ { "type": "TestBox" } ] })");
     const CCommandResult fine = RunCommand({"export", scene, "--value", "TestBox1:111=999988"});

@@ -42,6 +42,15 @@ std::string ReadText(const std::string &path) { return CFiles::Exists(path) ? CF
 
 bool FileExists(const std::string &path) { return CFiles::Exists(path); }
 
+bool AnyFile(const std::string &pattern)
+{
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
 void RemoveFile(const std::string &path) { DeleteFileA(path.c_str()); }
 
 std::string PluginLog() { return plugin_function<const char *(__cdecl *)()>("TP_Log")(); }

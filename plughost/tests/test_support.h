@@ -20,6 +20,8 @@ std::string ScratchFile(const std::string &name);
 void WriteText(const std::string &path, const std::string &text);
 std::string ReadText(const std::string &path);
 bool FileExists(const std::string &path);
+// Whether a file matches the pattern (* and ?, in its name).
+bool AnyFile(const std::string &pattern);
 void RemoveFile(const std::string &path);
 
 // The test plug-in stays loaded for the whole test run, so that its log
