@@ -63,7 +63,9 @@ void check_lists(const CObjectType &type, const std::vector<CControlRecord> &con
     }
 }
 
-// One change of each control a user changes in place (no dialog opens).
+// One change of each control a user changes in place (no dialog opens)
+// with a value any script takes: a text field's text means something to its
+// script alone, so it is left as it is.
 std::vector<std::string> changes(const std::vector<CControlRecord> &controls)
 {
     std::vector<std::string> actions;
@@ -75,8 +77,6 @@ std::vector<std::string> changes(const std::vector<CControlRecord> &controls)
             actions.push_back("select:" + id + "=#2");
         else if (c.m_type == "editBox" && c.m_isNumber)
             actions.push_back("type:" + id + "=" + CNumberRule::Text(c.m_max, c.m_decimals));
-        else if (c.m_type == "textEdit")
-            actions.push_back("type:" + id + "=plughost");
     }
     return actions;
 }

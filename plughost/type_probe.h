@@ -7,8 +7,8 @@
 // out of sorted order (the panel's drop-down list sorts them, and the
 // numbers exchanged with the script are positions in that order); and a
 // second object is changed through its panel, control by control (check
-// boxes and radio buttons clicked, another list entry chosen, numbers and
-// texts typed), and after each change its description is compared with the
+// boxes and radio buttons clicked, another list entry chosen, numbers
+// typed), and after each change its description is compared with the
 // type's, from which the panel is made once.
 #pragma once
 
