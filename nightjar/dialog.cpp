@@ -284,6 +284,23 @@ bool DLG_control_info(lua_State *L, int dialog, int32_t id, ControlInfoRecord *i
     return true;
 }
 
+// Calls visit with options[1], options[2], ... of a listBox control, up to
+// the first entry that is neither a string nor a number.
+template <class Visit>
+static void DLG_for_options(lua_State *L, int control, Visit visit)
+{
+    LUA_push_field(L, control, "options");
+    const int options = lua_gettop(L);
+    for (int k = 1;; k++) {
+        lua_settop(L, options);
+        LUA_push_item(L, options, k);
+        const char *option = LUA_get_text(L, -1);
+        if (!option) break;
+        visit(option);
+    }
+    lua_settop(L, options - 1);
+}
+
 void DLG_each_control(lua_State *L, int dialog, const std::function<void(const DLG_ControlFields &)> &visit)
 {
     const int controls = DLG_push_controls(L, dialog);
@@ -301,6 +318,8 @@ void DLG_each_control(lua_State *L, int dialog, const std::function<void(const D
             fields.max = LUA_number_field(L, control, "max");
             fields.decimals = LUA_int_field(L, control, "decimals");
         }
+        if (DLG_is(L, control, DLG_LIST_BOX))
+            DLG_for_options(L, control, [&](const char *option) { fields.options.emplace_back(option); });
         visit(fields);
         return true;
     });
@@ -360,20 +379,12 @@ static const char *DLG_text(lua_State *L, int index)
     return text ? text : "";
 }
 
-// Appends options[1], options[2], ... to the drop-down list, up to the first
-// entry that is neither a string nor a number.
+// Appends the list's options to the drop-down list, which sorts them.
 static void DLG_add_options(lua_State *L, int control, HWND list)
 {
-    LUA_push_field(L, control, "options");
-    const int options = lua_gettop(L);
-    for (int k = 1;; k++) {
-        lua_settop(L, options);
-        LUA_push_item(L, options, k);
-        const char *option = LUA_get_text(L, -1);
-        if (!option) break;
+    DLG_for_options(L, control, [&](const char *option) {
         SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(option));
-    }
-    lua_settop(L, options - 1);
+    });
 }
 
 // Shows one control's value; list entries are added only when the panel has
@@ -411,12 +422,36 @@ static void DLG_show(lua_State *L, HWND panel, int control, DLG_Type kind, bool 
     }
 }
 
-// Shows every control of the description at index dialog.
-static void DLG_show_values(lua_State *L, int dialog, HWND panel, bool first)
+// What the panel was made from, control by control: the kind (null for
+// none) and the id.
+using DLG_Shape = std::vector<std::pair<const DLG_Kind *, int32_t>>;
+
+static DLG_Shape DLG_shape(lua_State *L, int dialog)
 {
+    DLG_Shape shape;
     const int controls = DLG_push_controls(L, dialog);
     DLG_for_controls(L, controls, [&](int control) {
-        if (const DLG_Kind *kind = DLG_kind(L, control)) DLG_show(L, panel, control, kind->kind, first);
+        shape.emplace_back(DLG_kind(L, control), LUA_int_field(L, control, "id"));
+        return true;
+    });
+    lua_settop(L, controls - 1);
+    return shape;
+}
+
+// Shows the controls of the description at index dialog on the panel made
+// from the type's description (shape). A getDialog that adds other controls
+// for this object (a control only while a box is ticked) would put values
+// into controls of other kinds; from the first control that is not the
+// panel's, of the same kind and id, the controls keep what they show.
+static void DLG_show_values(lua_State *L, int dialog, const DLG_Shape &shape, HWND panel, bool first)
+{
+    const int controls = DLG_push_controls(L, dialog);
+    size_t i = 0;
+    DLG_for_controls(L, controls, [&](int control) {
+        const DLG_Kind *kind = DLG_kind(L, control);
+        if (i >= shape.size() || shape[i] != std::make_pair(kind, LUA_int_field(L, control, "id"))) return false;
+        ++i;
+        if (kind) DLG_show(L, panel, control, kind->kind, first);
         return true;
     });
 }
@@ -428,10 +463,15 @@ void DLG_set_controls(InstanceRecord *object, int first)
     if (!panel || !IsWindow(panel)) return;  // the panel is gone
     lua_State *L = LUA_state;
     LUA_Block block;
+    DLG_Shape shape;
+    if (object->type->dialogRef != -1) {
+        CLS_push(object->type->dialogRef);
+        shape = DLG_shape(L, lua_gettop(L));
+    }
     int status = 0;
     const int dialog = DLG_describe(object->objectRef, &status);
     // A description that fails (its error reported) leaves the controls as they were.
-    if (status == 0) DLG_show_values(L, lua_gettop(L), panel, first != 0);
+    if (status == 0) DLG_show_values(L, lua_gettop(L), shape, panel, first != 0);
     CLS_destroy(dialog);
 }
 

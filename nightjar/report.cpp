@@ -232,7 +232,27 @@ const char *__cdecl NightjarActivity()
     return RPT_text.c_str();
 }
 
-const char *__cdecl NightjarControls(Instance instance)
+namespace {
+
+// The controls of the description at stack index dialog, as NightjarControls
+// gives them.
+std::string RPT_controls(lua_State *L, int dialog)
+{
+    std::string text;
+    DLG_each_control(L, dialog, [&](const DLG_ControlFields &c) {
+        text += std::to_string(c.id) + "\t" + RPT_field(c.type ? c.type : "") + "\t" +
+                RPT_field(c.label ? c.label : "");
+        if (c.editBox)
+            text += "\t" + RPT_number(c.min) + "\t" + RPT_number(c.max) + "\t" + std::to_string(c.decimals);
+        for (const std::string &option : c.options) text += "\t" + RPT_field(option);
+        text += "\n";
+    });
+    return text;
+}
+
+// The controls of a live object's fresh description, or of its type's
+// description (the one its panel is made from).
+const char *RPT_describe(Instance instance, bool ofType)
 {
     RPT_text.clear();
     InstanceRecord *rec = static_cast<InstanceRecord *>(instance);
@@ -240,19 +260,25 @@ const char *__cdecl NightjarControls(Instance instance)
     try {
         lua_State *L = LUA_state;
         LUA_Block block;
-        const int dialog = DLG_describe(rec->objectRef);
         std::string text;
-        DLG_each_control(L, lua_gettop(L), [&](const DLG_ControlFields &c) {
-            text += std::to_string(c.id) + "\t" + RPT_field(c.type ? c.type : "") + "\t" +
-                    RPT_field(c.label ? c.label : "");
-            if (c.editBox)
-                text += "\t" + RPT_number(c.min) + "\t" + RPT_number(c.max) + "\t" + std::to_string(c.decimals);
-            text += "\n";
-        });
-        CLS_destroy(dialog);
+        if (ofType) {
+            if (rec->type->dialogRef == -1) return "";
+            CLS_push(rec->type->dialogRef);
+            text = RPT_controls(L, lua_gettop(L));
+        } else {
+            const int dialog = DLG_describe(rec->objectRef);
+            text = RPT_controls(L, lua_gettop(L));
+            CLS_destroy(dialog);
+        }
         RPT_text.swap(text);
     } catch (...) {
         RPT_text.clear();
     }
     return RPT_text.c_str();
 }
+
+}  // namespace
+
+const char *__cdecl NightjarControls(Instance instance) { return RPT_describe(instance, false); }
+
+const char *__cdecl NightjarTypeControls(Instance instance) { return RPT_describe(instance, true); }

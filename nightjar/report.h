@@ -4,7 +4,7 @@
 // describes. It serves a stand-in host that checks scripts before they reach
 // the modeller, through extra exports the modeller never calls
 // (NightjarUseScripts, NightjarScriptReport, NightjarActivity,
-// NightjarControls); what the modeller meets is unchanged: no box, no other
+// NightjarControls, NightjarTypeControls); what the modeller meets is unchanged: no box, no other
 // order. The other modules tell it what happens through the RPT_ hooks.
 #pragma once
 
@@ -62,6 +62,10 @@ const char *__cdecl NightjarScriptReport();
 // being run; "" when nothing runs.
 const char *__cdecl NightjarActivity();
 // The controls of a fresh getDialog of the object, one a line: ID TYPE LABEL
-// MIN MAX DECIMALS (by tabs; the numbers only for an editBox). "" for no object.
+// MIN MAX DECIMALS (by tabs; the numbers only for an editBox), or ID listBox
+// LABEL OPTION... (a list's options in the script's order). "" for no object.
 const char *__cdecl NightjarControls(Instance instance);
+// The same for the description of the object's type, which its panel is
+// made from (the type's first object's).
+const char *__cdecl NightjarTypeControls(Instance instance);
 }

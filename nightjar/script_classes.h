@@ -6,6 +6,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "class.h"
 #include "host_blocks.h"
@@ -89,6 +91,7 @@ struct DLG_ControlFields {
     bool editBox;
     double min, max;
     int32_t decimals;
+    std::vector<std::string> options;  // a listBox's, in the script's order
 };
 // Calls visit with each control of the description at stack index dialog
 // that is a table, in order; the texts stay valid during the call only.

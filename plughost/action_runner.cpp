@@ -11,7 +11,9 @@
 
 #include "callback_guard.h"
 #include "current.h"
+#include "description_check.h"
 #include "files.h"
+#include "host_log.h"
 #include "host_services.h"
 #include "msgbox_capture.h"
 #include "panel_controls.h"
@@ -103,6 +105,18 @@ void CActionRunner::Stop()
     m_watchdog.reset();
 }
 
+// Told once per object of a run: the first action that made it describe
+// other controls says enough.
+void CActionRunner::CheckDescription(const std::string &after)
+{
+    CSceneObject *object = m_host.Current();
+    if (!object || m_toldDescription.count(object)) return;
+    const std::string warning = CDescriptionCheck::Warning(*object, after);
+    if (warning.empty()) return;
+    m_toldDescription.insert(object);
+    g_log.Warn(warning);
+}
+
 void CActionRunner::Run(const std::vector<CAction> &actions)
 {
     m_actions = actions;
@@ -112,6 +126,7 @@ void CActionRunner::Run(const std::vector<CAction> &actions)
     m_hook = SetWindowsHookExA(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());
     m_watchdog = std::make_unique<CWatchdog>(WATCHDOG_MS);
     m_host.m_onReport = [this](const std::string &line) { m_out << "    " << line << "\n"; };
+    CheckDescription("");
     for (;;) {
         m_watchdog->Alive();
         PopClosed();
@@ -140,6 +155,7 @@ void CActionRunner::Run(const std::vector<CAction> &actions)
                 // The live editor may have taken the panel away: a kept object has none.
                 Do(action, m_host.Panel(),
                    m_host.Current() ? "the panel of " + m_host.Current()->m_name : std::string("the editor, which shows no panel,"));
+                CheckDescription("after " + action.m_text);
                 continue;
             }
         }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 
 class CPanelHost;
 class CScene;
+struct CSceneObject;
 
 class CActionRunner {
 public:
@@ -90,6 +92,9 @@ private:
     // Stops watching: no hook, no watchdog, no number-field reports.
     void Stop();
     void ReportCalls(const std::string &indent);
+    // Warns when the current object describes other controls than its
+    // type's panel was made from; after names the action that made it so.
+    void CheckDescription(const std::string &after);
     std::string DialogShot(int number, const char *suffix) const;
     CLevel *LevelOf(HWND window);
 
@@ -117,4 +122,5 @@ private:
     uint64_t m_unrecorded = 0;
     std::unique_ptr<CWatchdog> m_watchdog;
     std::vector<std::pair<std::string, CWindowPicture>> m_pictures;
+    std::set<const CSceneObject *> m_toldDescription;
 };

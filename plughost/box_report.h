@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 
 struct CapturedBox;
@@ -34,4 +35,12 @@ public:
     // editor's message pane); empty: none.
     using Listener = std::function<void(const std::string &during, const CapturedBox &box)>;
     static void SetListener(Listener listener);
+    // Whether a script call of the object (by name) was stopped by the
+    // plug-in's time limit during the command. Such an object most likely
+    // loops again in its next call, and each call would hold the command
+    // for the whole limit, so its further drawing, export and inside calls
+    // are skipped: true when operation should be skipped, and the first
+    // time it says so (as a warning naming the object, what was stopped and
+    // the operation skipped).
+    static bool SkipsStopped(const std::string &object, const std::string &described, const char *operation);
 };

@@ -8,6 +8,7 @@
 #include "files.h"
 #include "nightjar_scripts.h"
 #include "plugin_library.h"
+#include "type_probe.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ int CCheckCommand::Command(CCommandRun &run)
 {
     std::ostream &out = run.Out();
     int problems = 0;
+    std::vector<std::string> found;  // what trying the types found
     bool any = false;
     for (const auto &library : run.Plugins().m_libraries) {
         if (!CNightjarScripts::Reports(*library)) continue;
@@ -162,9 +164,11 @@ int CCheckCommand::Command(CCommandRun &run)
         out << library->FileName() << ": " << errors << " of " << report.m_scripts.size() << " scripts failed, "
             << report.m_classes.size() << (report.m_classes.size() == 1 ? " class" : " classes") << " registered, "
             << types << " object type" << (types == 1 ? "" : "s") << "\n";
+        problems += CTypeProbe::Run(run.Plugins(), *library, out, found);
     }
     if (!any) out << "check: no plug-in of " << run.Plugins().m_folder << " reports on scripts (no nightjar.dll)\n";
-    const std::vector<std::string> warnings = CScriptWarnings::Of(run.Plugins());
+    std::vector<std::string> warnings = CScriptWarnings::Of(run.Plugins());
+    warnings.insert(warnings.end(), found.begin(), found.end());
     for (const std::string &warning : warnings) out << "warning: " << warning << "\n";
     problems += static_cast<int>(warnings.size());
     out << "check: " << (problems ? std::to_string(problems) + " problem(s)" : std::string("no problems")) << "\n";

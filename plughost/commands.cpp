@@ -18,6 +18,7 @@
 #include "geometry.h"
 #include "host_log.h"
 #include "host_services.h"
+#include "icon_pictures.h"
 #include "info_report.h"
 #include "nightjar_scripts.h"
 #include "panel_actions.h"
@@ -34,6 +35,7 @@ namespace {
 int command_info(CCommandRun &run)
 {
     CInfoReport::Write(run.Plugins(), run.Out());
+    if (!run.Options().m_icons.empty()) CIconPictures::Write(run.Plugins(), run.Options().m_icons, run.Out());
     return 0;
 }
 
@@ -136,6 +138,20 @@ int command_export(CCommandRun &run)
     return 0;
 }
 
+// The object's answer to fnGetInside at the centre of what it drew (scene
+// space), so that a fault in getInside shows before the modeller asks.
+std::string inside_at_centre(const CObjectGeometry &g)
+{
+    CBox drawn;
+    for (const CSegment &segment : g.m_segments) {
+        drawn.Add(segment.a);
+        drawn.Add(segment.b);
+    }
+    const int32_t answer = CGeometry::Inside(*g.m_object, drawn.Center());
+    return std::string("getInside at its centre: ") +
+           (answer == CGeometry::INSIDE ? "inside" : answer == CGeometry::OUTSIDE ? "outside" : "no answer");
+}
+
 int command_views(CCommandRun &run)
 {
     const std::string target = run.Output(".views.svg");
@@ -174,7 +190,7 @@ int command_views(CCommandRun &run)
                   << mesh.m_normals.size() << " normals, " << mesh.m_faces.size() << " faces (result "
                   << mesh.m_result << (mesh.m_rejected ? ", " + std::to_string(mesh.m_rejected) + " calls refused" : "")
                   << ")";
-        run.Out() << "\n";
+        run.Out() << ", " << inside_at_centre(g) << "\n";
     }
     return 0;
 }
@@ -376,8 +392,9 @@ int CHostCommands::Run(const std::vector<std::string> &args, std::ostream &out, 
         code = 1;
     }
     if (code != 0) CCommandRun::ReportStale(unwritten, err);
-    // After the run, so that the counts include the removal of the scene.
-    report_object_changes(out);
+    // After the run, so that the counts include the removal of the scene;
+    // check's own changes of objects are not the user's.
+    if (!checking) report_object_changes(out);
     if (options.m_stats) g_log.WriteStats(out);
     return code;
 }

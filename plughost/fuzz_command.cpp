@@ -9,7 +9,7 @@
 //   load      fnLoad of the damaged data
 //   save      fnGetStreamSize and fnSave: must agree, must not grow beyond
 //             the damaged data plus a new object's data
-//   views     the wireframe and the mesh
+//   views     the wireframe and the mesh, and getInside at their centre
 //   export    the scene as POV-Ray text (to nowhere), the camera framing
 //             what the views collected
 //   again     a second object loads what was saved: it must read exactly
@@ -363,6 +363,7 @@ private:
         // the wireframe is drawn once a case.
         const std::vector<CObjectGeometry> geometry{CGeometry::Collect(object, true)};
         const CBox drawn = CGeometry::Extent(geometry);
+        CGeometry::Inside(object, drawn.Center());
         stage(STAGE_VIEWS);
         CDiscard nowhere;
         CExportOptions framed;

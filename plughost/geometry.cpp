@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "box_report.h"
 #include "callback_guard.h"
 #include "current.h"
 #include "host_error.h"
@@ -203,7 +204,9 @@ int32_t __stdcall mesh_add_face(int32_t context, const int32_t *face, int32_t *o
 void wireframe(const CSceneObject &object, CRequest *request)
 {
     const ObjectTypeBlock &block = *object.m_type->m_block;
-    if (!block.fnBuildLazyWireframe) return;
+    if (!block.fnBuildLazyWireframe ||
+        CBoxReport::SkipsStopped(object.m_name, object.Describe(), "fnBuildLazyWireframe"))
+        return;
     {
         CPluginCall call("fnBuildLazyWireframe", &object.m_name, object.m_type);
         block.fnBuildLazyWireframe(object.m_instance, request, add_vertex_edge);
@@ -243,6 +246,20 @@ double CBox::Radius() const
     return r > 1e-6 ? r : 0.5;
 }
 
+int32_t CGeometry::Inside(const CSceneObject &object, const CVec3 &p)
+{
+    const GetInsideFn inside = object.m_type->m_block->fnGetInside;
+    if (!inside || CBoxReport::SkipsStopped(object.m_name, object.Describe(), "fnGetInside")) return NO_ANSWER;
+    double x = p.x, y = p.y, z = p.z;
+    int32_t result = NO_ANSWER;
+    {
+        CPluginCall call("fnGetInside", &object.m_name, object.m_type);
+        inside(object.m_instance, &x, &y, &z, &result, 0);
+    }
+    CCallbackGuard::Check();
+    return result;
+}
+
 bool CGeometry::Usable(const CVec3 &p)
 {
     // Written so that NaN fails every comparison and is refused.
@@ -262,7 +279,8 @@ CObjectGeometry CGeometry::Collect(const CSceneObject &object, bool withMesh)
     const ObjectTypeBlock &block = *object.m_type->m_block;
     CCurrent<CRequest> current(request);
     wireframe(object, &request);
-    if (withMesh && block.fnBuildMesh) {
+    if (withMesh && block.fnBuildMesh &&
+        !CBoxReport::SkipsStopped(object.m_name, object.Describe(), "fnBuildMesh")) {
         MeshBuilderRecord builder = {};
         request.m_context = ++g_lastContext;
         builder.context = request.m_context;

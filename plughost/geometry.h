@@ -69,6 +69,10 @@ public:
     static CObjectGeometry Collect(const CSceneObject &object, bool withMesh);
     // Only the extent of the object's wireframe: nothing is kept per segment.
     static CBox Bounds(const CSceneObject &object);
+    // fnGetInside for the point: INSIDE, OUTSIDE, or NO_ANSWER (also for a
+    // type without it, or an object whose script was stopped).
+    static int32_t Inside(const CSceneObject &object, const CVec3 &p);
+    static constexpr int32_t INSIDE = -1, OUTSIDE = 1, NO_ANSWER = 0;
     // Scale, then rotate as the export writes it (rotate <-x,-y,-z>), then translate.
     static CVec3 Transform(const CSceneObject &object, const CVec3 &p);
     // Whether a scene-space point may be drawn, laid out and framed: every

@@ -135,10 +135,12 @@ std::string CNightjarScripts::Activity(const CPluginLibrary &library)
     return text ? text : "";
 }
 
-bool CNightjarScripts::Controls(const CPluginLibrary &library, Instance instance,
-                                std::vector<CControlRecord> &controls)
+namespace {
+
+bool read_controls(const CPluginLibrary &library, const char *name, Instance instance,
+                   std::vector<CControlRecord> &controls)
 {
-    const auto read = export_of<ControlsFn>(library, "NightjarControls");
+    const auto read = export_of<ControlsFn>(library, name);
     if (!read) return false;
     const char *text = read(instance);
     controls.clear();
@@ -147,13 +149,28 @@ bool CNightjarScripts::Controls(const CPluginLibrary &library, Instance instance
         control.m_id = std::atoi(at(fields, 0).c_str());
         control.m_type = at(fields, 1);
         control.m_label = at(fields, 2);
-        control.m_isNumber = fields.size() >= 6;
+        control.m_isNumber = control.m_type == "editBox" && fields.size() >= 6;
         if (control.m_isNumber) {
             control.m_min = std::strtod(fields[3].c_str(), nullptr);
             control.m_max = std::strtod(fields[4].c_str(), nullptr);
             control.m_decimals = std::atoi(fields[5].c_str());
         }
+        if (control.m_type == "listBox" && fields.size() > 3) control.m_options.assign(fields.begin() + 3, fields.end());
         controls.push_back(control);
     }
     return true;
+}
+
+}  // namespace
+
+bool CNightjarScripts::Controls(const CPluginLibrary &library, Instance instance,
+                                std::vector<CControlRecord> &controls)
+{
+    return read_controls(library, "NightjarControls", instance, controls);
+}
+
+bool CNightjarScripts::TypeControls(const CPluginLibrary &library, Instance instance,
+                                    std::vector<CControlRecord> &controls)
+{
+    return read_controls(library, "NightjarTypeControls", instance, controls);
 }

@@ -2,7 +2,7 @@
 // exports Nightjar has for a stand-in host (the modeller calls none of them):
 // which scripts to run instead of the Plugins folder (set before start-up),
 // how each script went and what became of its classes, the script method
-// running now, and the controls an object describes.
+// running now, and the controls an object and its type describe.
 #pragma once
 
 #include <string>
@@ -52,6 +52,7 @@ struct CControlRecord {
     bool m_isNumber = false; // an editBox: the range below holds
     double m_min = 0, m_max = 0;
     int m_decimals = 0;
+    std::vector<std::string> m_options;  // a listBox's, in the script's order
 };
 
 class CNightjarScripts {
@@ -74,4 +75,7 @@ public:
     // The controls of the object's description; false when the library
     // cannot tell.
     static bool Controls(const CPluginLibrary &library, Instance instance, std::vector<CControlRecord> &controls);
+    // The same for the description of the object's type, the one its panel
+    // is made from.
+    static bool TypeControls(const CPluginLibrary &library, Instance instance, std::vector<CControlRecord> &controls);
 };

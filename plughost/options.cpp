@@ -8,7 +8,8 @@
 const char *const PLUGHOST_USAGE =
     "usage: plughost [options] COMMAND ...\n"
     "commands:\n"
-    "  info                    the plug-ins, their interfaces and object types\n"
+    "  info                    the plug-ins, their interfaces and object types; --icons FOLDER\n"
+    "                          writes each type's toolbar picture there as a PNG\n"
     "  new SCENE TYPE...       a scene with one new object of each type (by name or identifier);\n"
     "                          with --count N, N of each, in a grid\n"
     "  save SCENE [-o FILE]    load a scene and save it again (after --value changes)\n"
@@ -24,7 +25,8 @@ const char *const PLUGHOST_USAGE =
     "                          (default 1000), --seed N, --from N (the first case), -o FOLDER for\n"
     "                          the failing cases (default fuzz-cases)\n"
     "  check [SCRIPT...]       the scripts Nightjar ran, their errors, the classes they registered\n"
-    "                          and which became object types (with SCRIPTs: only those files)\n"
+    "                          and which became object types (with SCRIPTs: only those files); then\n"
+    "                          each type tried: getInside, sorted lists, a second object's panel\n"
     "  watch SCENE [COMMAND...]  the commands (default: views --png) again whenever the scene or\n"
     "                          a script changes; Ctrl+C ends\n"
     "  display [stop]          (scripts/plughost) keep an X display running between commands, so\n"
@@ -129,6 +131,7 @@ const COptionSpec kOptions[] = {
     {"--count", true, [](COptions &o, const std::string &v) { o.m_count = bounded(v, 1, MAX_COUNT, "--count"); }},
     {"--seed", true, [](COptions &o, const std::string &v) { o.m_seed = whole_number("--seed", v); }},
     {"--from", true, [](COptions &o, const std::string &v) { o.m_from = static_cast<size_t>(whole_number("--from", v)); }},
+    {"--icons", true, [](COptions &o, const std::string &v) { o.m_icons = v; }},
     {"--shot", true, [](COptions &o, const std::string &v) { o.m_shot = v; }},
     {"--stats", false, [](COptions &o, const std::string &) { o.m_stats = true; }},
     {"--interactive", false, [](COptions &o, const std::string &) { o.m_interactive = true; }},

@@ -41,6 +41,7 @@ struct COptions {
     uint64_t m_seed = 1;  // fuzz: which mutations
     size_t m_from = 0;    // fuzz: the first case
     bool m_stats = false;
+    std::string m_icons;  // info: the folder for the toolbar pictures
     std::string m_shot;  // panel: the picture file
     bool m_help = false;       // --help, -h: the usage, on standard output
     bool m_live = false;       // --live: edit with the live workbench

@@ -254,7 +254,8 @@ const CObjectType &CPluginSet::FindType(const std::string &name, const std::stri
     const std::string what = "object type " + (name.empty() ? "with identifier " + id : "\"" + name + "\"") +
                              (name.empty() || id.empty() ? "" : " with identifier " + id);
     if (matches.empty())
-        throw CHostError("no " + what + " among the plug-ins of " + m_folder + " (plughost info lists them)");
+        throw CHostError("no " + what + " among the plug-ins of " + m_folder +
+                         " (plughost info lists them; when a script should have made it, plughost check says why)");
     const bool oneId = std::all_of(matches.begin(), matches.end(),
                                    [&](const CObjectType *t) { return t->IdText() == matches.front()->IdText(); });
     if (matches.size() > 1 && oneId)

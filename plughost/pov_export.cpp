@@ -259,6 +259,10 @@ private:
     {
         const ObjectTypeBlock &block = *object.m_type->m_block;
         if (!block.fnPrint) return;
+        if (CBoxReport::SkipsStopped(object.m_name, object.Describe(), "fnPrint")) {
+            m_failed.insert(&object);
+            return;
+        }
         int32_t result = 0;
         {
             Mark("fnPrint of ", object);

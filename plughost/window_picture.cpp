@@ -89,6 +89,31 @@ CWindowPicture CWindowPicture::TakeScreen(HWND top, HWND under)
     return picture;
 }
 
+CWindowPicture CWindowPicture::OfBitmap(HBITMAP bitmap, int scale)
+{
+    CWindowPicture picture;
+    BITMAP info = {};
+    if (!bitmap || !GetObjectA(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return picture;
+    std::vector<uint8_t> rgb;
+    HDC screen = GetDC(nullptr);
+    HDC source = CreateCompatibleDC(screen);
+    HGDIOBJ old = source ? SelectObject(source, bitmap) : nullptr;
+    const bool copied = old && copy_pixels(source, 0, 0, info.bmWidth, info.bmHeight, rgb);
+    if (old) SelectObject(source, old);
+    if (source) DeleteDC(source);
+    ReleaseDC(nullptr, screen);
+    if (!copied) return picture;
+    picture.m_width = info.bmWidth * scale;
+    picture.m_height = info.bmHeight * scale;
+    picture.m_rgb.resize(static_cast<size_t>(picture.m_width) * picture.m_height * 3);
+    for (int y = 0; y < picture.m_height; ++y)
+        for (int x = 0; x < picture.m_width; ++x)
+            for (int c = 0; c < 3; ++c)
+                picture.m_rgb[(static_cast<size_t>(y) * picture.m_width + x) * 3 + c] =
+                    rgb[(static_cast<size_t>(y / scale) * info.bmWidth + x / scale) * 3 + c];
+    return picture;
+}
+
 uint32_t CWindowPicture::Pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;

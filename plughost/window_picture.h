@@ -19,6 +19,8 @@ public:
     // What the screen shows where top and the window under it are: top over
     // it, as the user sees them (the part on the screen). under may be null.
     static CWindowPicture TakeScreen(HWND top, HWND under);
+    // A bitmap's pixels, each drawn as a square of scale x scale pixels.
+    static CWindowPicture OfBitmap(HBITMAP bitmap, int scale);
 
     bool Empty() const { return m_width <= 0 || m_height <= 0; }
     int Width() const { return m_width; }

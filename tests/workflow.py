@@ -48,7 +48,22 @@ def folder(work, name, files):
 CHECK_CASES = [
     ("fine", {"stairs.lua": STAIRS}, 0,
      ["stairs.lua: ran\n", '  class Stairs: object type "Stairs"  id 5354414952530001  names "Stairs%03d"\n',
-      "check: no problems\n"]),
+      "  tried Stairs: getInside at 5 points (its extent's centre and corners, the origin, far outside): 0 inside, "
+      "5 outside, 0 no answer; a second object's panel after 4 changes\n", "check: no problems\n"]),
+    # The mistakes that only show when the type is used.
+    ("inside", {"stairs.lua": edited(("  return 0\n", "  return insideStairs(x, y, z)\n"))}, 1,
+     ["  tried Stairs: getInside failed (the box above); a second object's panel after 4 changes; "
+      "1 script error(s), in the boxes above\n"]),
+    ("changing-panel", {"stairs.lua": edited(('  dialog:addCheckBox("Rail", self.rail)\n',
+                                              '  dialog:addCheckBox("Rail", self.rail)\n'
+                                              '  if self.rail then dialog:addEditBox("Rail height", 1, 0.5, 2, 2) end\n'))}, 1,
+     ["warning: object Stairs002 (type Stairs): after click:8, its getDialog describes other controls than its "
+      "type's panel was made from (control 5 of the description: listBox (id 9) in the type's panel, editBox "
+      "\"Rail height\" (id 9) here); the panel is made once per type"]),
+    ("unsorted", {"stairs.lua": edited(('{"Open", "Straight"}', '{"Straight", "Open"}'))}, 1,
+     ['warning: type Stairs: the list (id 9) gives its options as "Straight", "Open", but the panel\'s drop-down '
+      'list sorts them: "Open", "Straight"; the number its value selects and valueChanged hands over is a '
+      'position in the sorted list']),
     ("typo", {"stairs.lua": edited(("function Stairs:toPOV", "function Stairs:toPov"))}, 1,
      ["stairs.lua: ran\n",
       "  class Stairs: no object type: it lacks toPOV (it has toPov: method names are case-sensitive)\n"]),
@@ -77,6 +92,11 @@ CHECK_CASES = [
 ]
 
 
+def case_files(name):
+    """The scripts folder of the check case of that name."""
+    return next(files for case, files, _, _ in CHECK_CASES if case == name)
+
+
 def check_command(checks, dist, work):
     for name, files, code, expected in CHECK_CASES:
         scripts = folder(work, name, files)
@@ -90,7 +110,7 @@ def check_command(checks, dist, work):
                  'more than one object type "Stairs": the types share one identifier, so no "id" tells them apart'
                  in err, err)
     # info says how many scripts failed and classes fell short, and exits 1.
-    scripts = folder(work, "info", dict(CHECK_CASES[4][1], **CHECK_CASES[1][1]))  # a.lua fails, toPov
+    scripts = folder(work, "info", dict(case_files("run-time"), **case_files("typo")))  # a.lua fails, toPov
     status, out, err = plughost(dist, work, "info", "--scripts", str(scripts))
     checks.check("info after a script error exits 1", status == 1, out + err)
     checks.check("info counts what check explains", "  2 script(s) read, 1 failed; 2 class(es) registered, 1 of "
@@ -100,6 +120,53 @@ def check_command(checks, dist, work):
     status, out, err = plughost(dist, work, "check", str(scripts / "stairs.lua"))
     checks.check("check SCRIPT reads only that script", status == 0 and "1 script read" in out
                  and "other.lua" not in out + err, out + err)
+
+
+def used_types(checks, dist, work):
+    """What only shows in use: views asks getInside; a panel whose object
+    describes other controls than its type keeps its own and says so."""
+    scripts = folder(work, "used", case_files("inside"))
+    status, out, err = plughost(dist, work, "new", "us.json", "Stairs", "--scripts", str(scripts))
+    checks.check("new exits 0", status == 0, out + err)
+    status, out, err = plughost(dist, work, "views", "us.json", "--scripts", str(scripts))
+    checks.check("views with a failing getInside exits 1 and names it", status == 1 and
+                 "[message box] during getInside of Stairs001 (fnGetInside): Lua error: " in err and
+                 "Stairs001 (Stairs): 60 segments, no mesh, getInside at its centre: no answer" in out, out + err)
+    scripts = folder(work, "used", case_files("changing-panel"))
+    status, out, err = plughost(dist, work, "panel", "us.json", "Stairs001", "check:Rail", "--scripts", str(scripts))
+    checks.check("panel of a changing description exits 0 and warns", status == 0 and
+                 "plughost: warning: object Stairs001 (type Stairs): after check:Rail, its getDialog describes other "
+                 "controls" in err, out + err)
+    after = out.split("after the actions:", 1)[-1]
+    status, out, err = plughost(dist, work, "info", "--icons", "icons", "--scripts", str(scripts))
+    icon = work / "icons" / "Stairs-5354414952530001.png"
+    checks.check("info --icons writes the toolbar picture", status == 0 and icon.is_file() and
+                 f"icons: Stairs (nightjar.dll): wrote icons/{icon.name} (16 x 16, drawn 8 times larger)" in out, out + err)
+    if icon.is_file():
+        checks.check("the picture is 128 x 128", struct.unpack(">II", icon.read_bytes()[16:24]) == (128, 128))
+    checks.check("the panel keeps its controls and what they showed",
+                 '  9     list: "Open" (entry 1 of 2)\n' in after and '  10    button "Texture"\n' in after, after)
+
+
+def stopped_loop(checks, dist, work):
+    """An endless loop in wireframe and toPOV: the time limit stops the first
+    call, and the command skips the object's further calls (one stop, not two)."""
+    good = folder(work, "loop-good", {"stairs.lua": STAIRS})
+    status, out, err = plughost(dist, work, "new", "lp.json", "Stairs", "--scripts", str(good))
+    checks.check("new exits 0", status == 0, out + err)
+    scripts = folder(work, "loop", {"stairs.lua": edited(
+        ("function Stairs:wireframe(w)\n", "function Stairs:wireframe(w)\n  while 1 do end\n"),
+        ("function Stairs:toPOV(pov)\n", "function Stairs:toPOV(pov)\n  while 1 do end\n"))})
+    status, out, err = plughost(dist, work, "export", "lp.json", "--scripts", str(scripts))
+    checks.check("export of an endless loop exits 1", status == 1, out + err)
+    checks.check("the time limit stopped one call", err.count("was stopped (an endless loop?)") == 2 and
+                 err.count("[message box] during wireframe of Stairs001") == 1 and "during toPOV" not in err, err)
+    checks.check("the export says it skips the object's further calls",
+                 "plughost: warning: object Stairs001 (type Stairs): its script was stopped by the time limit during "
+                 "wireframe of Stairs001 (fnBuildLazyWireframe), so plughost skips its further drawing, export and "
+                 "inside calls in this command (the first: fnPrint)" in err, err)
+    checks.check("the object is left out", "Stairs001: left out" in (work / "lp.pov").read_text()
+                 if (work / "lp.pov").is_file() else False, out)
 
 
 def failing_export(checks, dist, work):
@@ -231,6 +298,8 @@ MAKE_SCENE_CASES = [
     ("literal", STAIRS, 0, ""),
     ("named", edited(("STAIRS_STEPS = 6", "STAIRS_VERSION = 1\nSTAIRS_STEPS = 6"),
                      ("stream:writeByte(1)", "stream:writeByte(STAIRS_VERSION)")), 0, ""),
+    ("local", edited(("STAIRS_STEPS = 6", "local VERSION = 1\nSTAIRS_STEPS = 6"),
+                     ("stream:writeByte(1)", "stream:writeByte(VERSION)")), 0, ""),
     ("unset", edited(("stream:writeByte(1)", "stream:writeByte(VERSION)")), 1,
      "Stairs:save writes VERSION, which the script does not set to a number at its top level"),
 ]
@@ -294,6 +363,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         work = Path(work)
         check_command(checks, dist, work)
+        used_types(checks, dist, work)
+        stopped_loop(checks, dist, work)
         failing_export(checks, dist, work)
         failing_save(checks, dist, work)
         roundtrip(checks, dist, work)

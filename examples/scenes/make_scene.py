@@ -16,8 +16,8 @@ read from the script itself, from the stream:writeX(self.field) lines of its
 save method, so the scripts stay the one place where the layout is decided.
 A line may also write a constant, such as the version number the scripting
 guide recommends writing first: stream:writeByte(2), or a name the script
-sets to a number at its top level (STAIRS_VERSION = 2; stream:writeByte(
-STAIRS_VERSION)). A save method that does anything else is refused rather
+sets to a number at its top level, a global or a local (STAIRS_VERSION = 2 or
+local VERSION = 2; stream:writeByte(STAIRS_VERSION), or VERSION, or %VERSION). A save method that does anything else is refused rather
 than guessed at.
 
 The two object types of the other plug-ins have readable forms of their own:
@@ -81,8 +81,10 @@ PROPERTIES = re.compile(r'^function\s+(\w+):getProperties\s*\(\s*\)\s*return\s+"
 SAVE = re.compile(r'^function\s+(\w+):save\s*\(\s*(\w+)\s*\)\s*\n(.*?)^end\b', re.M | re.S)
 NUMBER_LIST = re.compile(r"\[\s*(-?[\d.eE+-]+(?:,\s*-?[\d.eE+-]+)*)\s*\]")
 NUMBER = r'-?\d+(?:\.\d*)?(?:[eE][-+]?\d+)?'
-WRITE = r'{stream}:write(Boolean|Byte|Int|Double|String)\(\s*(?:self\.(\w+)|(' + NUMBER + r')|([A-Za-z_]\w*))\s*\)'
-CONSTANT = re.compile(r'^([A-Za-z_]\w*)\s*=\s*(' + NUMBER + r')\s*(?:--.*)?$', re.M)
+WRITE = r'{stream}:write(Boolean|Byte|Int|Double|String)\(\s*(?:self\.(\w+)|(' + NUMBER + r')|%?([A-Za-z_]\w*))\s*\)'
+# A name set at the script's top level: a global, or a local there, which the
+# methods after it read as it is (or as the Lua 3.2 upvalue %NAME).
+CONSTANT = re.compile(r'^(?:local\s+)?([A-Za-z_]\w*)\s*=\s*(' + NUMBER + r')\s*;?\s*(?:--.*)?$', re.M)
 
 
 class SceneError(Exception):

@@ -649,6 +649,22 @@ TEST_F(Bridge, TheControlsListIsReadAsThePanelReadsIt)
     EXPECT_STREQ(NightjarControls(nullptr), "");
 }
 
+// A list's options come in the script's order; the type's description is
+// its first object's, whatever a later object's getDialog describes.
+TEST_F(Bridge, TheTypesControlsAreItsFirstObjectsDescription)
+{
+    Connect(Probe({{"getDialog", "function(self, d) if self.rail then d:addCheckBox('rail', 1) end "
+                                 "d:addListBox({'b', 'a', 3, {}, 'z'}, 1) end"},
+                   {"init", "function(self) self.rail = first first = nil end"}}));
+    Eval("first = 1");
+    Instance a = Create(), b = Create();
+    const std::string full = "5\tcheckBox\trail\n6\tlistBox\t\tb\ta\t3\n";
+    EXPECT_EQ(NightjarControls(a), full);
+    EXPECT_EQ(std::string(NightjarControls(b)), "5\tlistBox\t\tb\ta\t3\n");
+    EXPECT_EQ(NightjarTypeControls(b), full);
+    EXPECT_STREQ(NightjarTypeControls(nullptr), "");
+}
+
 // ---------------------------------------------------------------------------
 // Value changes, redraw and the current object
 

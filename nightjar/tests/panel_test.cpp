@@ -14,14 +14,16 @@ constexpr int GROUP = 5, NAME = 6, TEXTURE = 7, TEXTURE_NAME = 8, CHECK = 9, RAD
 // The probe type: every kind of control, each showing a field of the object;
 // valueChanged records each call in the global calls as "id=value:type;"
 // and stores the value. The globals failDescribe, failChange and redraws
-// make its methods fail or ask for a redraw; reply, when set, runs after a
+// make its methods fail or ask for a redraw, dropName leaves the Name field
+// out of the description; reply, when set, runs after a
 // change with the object.
 const std::string PROBE = ObjectClass(
     "Probe", "return 'Probe', '0123456789ABCDEF'", "",
     {{"init", "function(self) self.name = 'first' self.texture = 'Green' self.options = {'b', 'a', 'c'} "
               "self.choice = 2 self.radio = 1 end"},
      {"getDialog", "function(self, d) describes = (describes or 0) + 1 "
-                   "d:addSeparator('Group') d:addTextEdit('Name', self.name) d:addTexture(self.texture) "
+                   "d:addSeparator('Group') if not dropName then d:addTextEdit('Name', self.name) end "
+                   "d:addTexture(self.texture) "
                    "d:addCheckBox('Check', self.check) d:addRadioButton('Radio', self.radio) "
                    "d:addListBox(self.options, self.choice) d:addButton('Button') d:addEditBox('Number', 1) "
                    "if failDescribe then error('no description') end end"},
@@ -196,6 +198,28 @@ TEST_F(Panel, TheWholePanelIsShownAgainAfterAChange)
     ClickButton(RADIO);
     EXPECT_EQ(Calls(), "10=1:number;");
     EXPECT_FALSE(Checked(RADIO));
+}
+
+// A description that differs from the type's (a control left out for this
+// object, so that every id after it moves) shows no value in a control of
+// another kind or id: from the first control that is not the panel's, the
+// controls keep what they showed.
+TEST_F(Panel, ADescriptionOfOtherControlsFillsOnlyThePanelsOwn)
+{
+    Instance o = Show();
+    Bind("o", o);
+    Eval("dropName = 1 o.check = 1 o.texture = 'Blue' o.name = 'second' function reply() end");
+    ClickButton(BUTTON);
+    EXPECT_EQ(Calls(), "12=nil:nil;");
+    EXPECT_EQ(Text(TEXTURE), "Texture");     // not the texture name, shown one id too early
+    EXPECT_EQ(Text(TEXTURE_NAME), "Green");
+    EXPECT_FALSE(Checked(CHECK));
+    EXPECT_TRUE(Checked(RADIO));
+    EXPECT_EQ(Text(NAME), "first");
+    Eval("dropName = nil");
+    ClickButton(BUTTON);
+    EXPECT_EQ(Text(TEXTURE_NAME), "Blue");
+    EXPECT_TRUE(Checked(CHECK));
 }
 
 // A script error is reported in its box, and the controls keep what they

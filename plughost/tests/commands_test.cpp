@@ -100,6 +100,30 @@ TEST(Commands, MessageBoxesOfThePluginsAreCaught)
     EXPECT_EQ(capture.Boxes()[1].text, "printing TestBox1");
 }
 
+// An object whose script call a time limit stopped is not asked again in the
+// command: one stop, not one per call; the export leaves it out and says why.
+TEST(Commands, AnObjectStoppedByTheTimeLimitIsSkippedForTheRestOfTheCommand)
+{
+    const std::string path = ScratchFile("stopped.json");
+    WriteText(path, R"({ "objects": [ { "type": "TestBox", "values": { "119": 1 } }, { "type": "TestBox" } ] })");
+    const std::string pov = ScratchFile("stopped.pov");
+    ResetPluginLog();
+    CMessageBoxCapture capture;
+    const CCommandResult result = RunCommand({"export", path, "-o", pov, "--keep-going"});
+    EXPECT_EQ(capture.Boxes().size(), 1u);
+    EXPECT_EQ(result.m_code, 0) << result.m_err;
+    EXPECT_EQ(Count(PluginLog(), "wireframe TestBox1\n"), 1u) << PluginLog();
+    EXPECT_EQ(Count(PluginLog(), "print TestBox1"), 0u) << PluginLog();
+    EXPECT_EQ(Count(PluginLog(), "\nprint TestBox2 "), 1u) << PluginLog();
+    EXPECT_NE(result.m_err.find("object TestBox1 (type TestBox): its script was stopped by the time limit during "
+                                "fnBuildLazyWireframe of TestBox1, so plughost skips its further drawing, export and "
+                                "inside calls in this command (the first: fnPrint)"),
+              std::string::npos)
+        << result.m_err;
+    EXPECT_NE(ReadText(pov).find("// TestBox1: left out"), std::string::npos);
+    EXPECT_NE(ReadText(pov).find("// TestBox2\nbox"), std::string::npos);
+}
+
 TEST(Commands, MisusedCallbacksAreReportedAndIgnored)
 {
     const std::string path = ScratchFile("misuse.json");

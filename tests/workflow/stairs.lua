@@ -30,7 +30,7 @@ function Stairs:getDialog(dialog)
   dialog:addEditBox("Steps", self.steps, 1, 40, 0)
   dialog:addEditBox("Width", self.width, 0.1, 10, 2)
   dialog:addCheckBox("Rail", self.rail)
-  dialog:addListBox({"Straight", "Open"}, self.kind)
+  dialog:addListBox({"Open", "Straight"}, self.kind)
   dialog:addTexture(self.texture)
 end
 

@@ -41,6 +41,7 @@ enum Control {
     CONTROL_FLOOD_TEXT = 110,   // at print: that many bytes of comment lines more, in 64 KiB calls
     CONTROL_FLOOD_SEGMENTS = 111,  // that many segments more in the wireframe
     CONTROL_WIDE = 118,         // the box panel's number of any size
+    CONTROL_STOPPED = 119,      // at each wireframe: the box Nightjar shows when its time limit stops a script
 };
 
 struct TypeSpec {
@@ -350,6 +351,9 @@ void __stdcall box_wireframe(Instance instance, HostId id, AddVertexEdgeFn add)
 {
     TestObject *object = static_cast<TestObject *>(instance);
     note("wireframe " + object->name);
+    if (object->stopped)
+        MessageBoxA(nullptr, "box.lua:3: the script ran for more than 10 seconds without returning and was stopped "
+                    "(an endless loop?)", "Lua error", MB_OK | MB_TASKMODAL);
     const double s = object->size;
     for (double i = 0; i < object->floodSegments; ++i) segment(id, add, 0, 0, 0, s, s, s);
     for (int z = 0; z < 2; ++z) {
@@ -437,6 +441,7 @@ int32_t __stdcall value_changed(Instance instance, int32_t id, double value)
     case CONTROL_TEXTURE: object->texture = static_cast<int32_t>(value); break;
     case CONTROL_FLOOD_TEXT: object->floodText = value; break;
     case CONTROL_FLOOD_SEGMENTS: object->floodSegments = value; break;
+    case CONTROL_STOPPED: object->stopped = value != 0; break;
     case CONTROL_CHANGED:
         if (object == g_current) g_blocks[object->type]->fnObjectChanged(object, OBJECT_CHANGED_REDRAW);
         g_scene->fnInvalidate(1, 0);

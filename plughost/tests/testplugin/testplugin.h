@@ -31,6 +31,7 @@ struct TestObject {
     bool ticked = false;   // the panels' check box
     double floodText = 0;      // bytes of text sent at print, on top of the object's own
     double floodSegments = 0;  // segments drawn on top of the wireframe's own
+    bool stopped = false;      // each wireframe shows a box as if a time limit had stopped it
 };
 
 extern ObjectTypeBlock *g_blocks[TYPE_COUNT];
