@@ -14,17 +14,26 @@
 // - error(message) raises the message as it is, without a position, and
 //   error(nil) ends the chunk without any message;
 // - gsub with a function takes the empty text when the function gives none;
-// - collectgarbage([limit]) collects at once.
-// The tag-method family has no 5.1 counterpart that keeps its meaning: those
-// names raise an error that says so. Coroutines did not exist in 3.2 and
+//   it and strfind are the string library's 3.2 versions (lua32.gsub and
+//   lua32.strfind in the registry), to which "()" is an empty capture;
+// - collectgarbage([limit]) collects at once;
+// - sort returns the list; tonumber with a base reads a sign and takes only
+//   the whole text; assert's message is 3.2's "assertion failed!  m".
+// The tag-method family (newtag, settag, tag, settagmethod, gettagmethod,
+// copytagmethods) is the virtual machine's (lua_newtag ...), and getglobal
+// and setglobal run the tag methods of the global's value as the script's
+// own code does (lua_getglobalev). Coroutines did not exist in 3.2 and
 // would let a script run the plug-in's natives on a second Lua thread, so the
 // coroutine table is removed.
 #include "lua32.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // A list size or position as a whole number: the plug-in's one rule
@@ -244,9 +253,36 @@ static int L32_lua_foreachvar(lua_State *L)
     return L32_foreach_in(L, 2, 1);
 }
 
+static int L32_lua_assert(lua_State *L)
+{
+    if (!LUA_is_nil(L, 1)) return lua_gettop(L);
+    const std::string message(luaL_optstring(L, 2, ""), 0, 100);  // 3.2 cut it there
+    return luaL_error(L, "assertion failed!  %s", message.c_str());
+}
+
+static int L32_lua_copytagmethods(lua_State *L)
+{
+    const int to = luaL_checkint(L, 1);
+    lua_pushinteger(L, lua_copytagmethods(L, to, luaL_checkint(L, 2)));
+    return 1;
+}
+
 static int L32_lua_getglobal(lua_State *L)
 {
-    lua_getfield(L, LUA_GLOBALSINDEX, luaL_checkstring(L, 1));
+    lua_getglobalev(L, luaL_checkstring(L, 1));
+    return 1;
+}
+
+static int L32_lua_gettagmethod(lua_State *L)
+{
+    const int tag = luaL_checkint(L, 1);
+    lua_gettagmethod(L, tag, luaL_checkstring(L, 2));
+    return 1;
+}
+
+static int L32_lua_newtag(lua_State *L)
+{
+    lua_pushinteger(L, lua_newtag(L));
     return 1;
 }
 
@@ -293,12 +329,44 @@ static int L32_lua_rawsetglobal(lua_State *L)
     return 1;
 }
 
+// rawsettable(table, index, value) stores without a tag method and returns
+// nothing (5.1's rawset returns the table).
+static int L32_lua_rawsettable(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checkany(L, 2);
+    luaL_checkany(L, 3);
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 0;
+}
+
 static int L32_lua_setglobal(lua_State *L)
 {
     const char *name = luaL_checkstring(L, 1);
     lua_settop(L, 2);
     lua_pushvalue(L, 2);
-    lua_setfield(L, LUA_GLOBALSINDEX, name);
+    lua_setglobalev(L, name);
+    return 1;
+}
+
+// settag(t, tag) gives the table the tag and returns it.
+static int L32_lua_settag(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_settag(L, 1, luaL_checkint(L, 2));
+    lua_settop(L, 1);
+    return 1;
+}
+
+// settagmethod(tag, event, method) returns the method it replaces.
+static int L32_lua_settagmethod(lua_State *L)
+{
+    const int tag = luaL_checkint(L, 1);
+    const char *event = luaL_checkstring(L, 2);
+    luaL_checkany(L, 3);
+    lua_settop(L, 3);
+    lua_settagmethod(L, tag, event);
     return 1;
 }
 
@@ -337,12 +405,39 @@ static int L32_lua_sort(lua_State *L)
         lua_rawgeti(L, 3, k);
         lua_rawseti(L, 1, k);
     }
-    return 0;
+    lua_settop(L, 1);
+    return 1;
 }
 
-static int L32_lua_tag_method(lua_State *L)
+static int L32_lua_tag(lua_State *L)
 {
-    return luaL_error(L, "%s: tag methods are not supported", lua_tostring(L, lua_upvalueindex(1)));
+    lua_pushinteger(L, lua_tag(L, 1));
+    return 1;
+}
+
+// tonumber(e) is e as a number (nil when it is none); with a base other than
+// 10 the text is read as C's strtol reads it: spaces, a sign, the digits,
+// and only spaces after them.
+static int L32_lua_tonumber(lua_State *L)
+{
+    const int base = luaL_optint(L, 2, 10);
+    if (base == 10) {
+        if (lua_isnumber(L, 1))
+            lua_pushnumber(L, lua_tonumber(L, 1));
+        else
+            lua_pushnil(L);
+        return 1;
+    }
+    const char *text = luaL_checkstring(L, 1);
+    luaL_argcheck(L, 0 <= base && base <= 36, 2, "base out of range");
+    char *end = const_cast<char *>(text);
+    const long long n = base == 1 ? 0 : std::strtoll(text, &end, base);
+    while (std::isspace(static_cast<unsigned char>(*end))) end++;
+    if (*end)
+        lua_pushnil(L);
+    else
+        lua_pushnumber(L, static_cast<lua_Number>(n));
+    return 1;
 }
 
 // The n field of tinsert and tremove, and positions of theirs, are a
@@ -431,13 +526,15 @@ static int L32_lua_table_insert(lua_State *L)
 struct L32_Global {
     const char *name;
     lua_CFunction native;
-    const char *library;
+    const char *library;  // a global table, or "registry" for a registry field
     const char *original;
 };
 
 static const L32_Global L32_globals[] = {
+    {"assert", L32_lua_assert, nullptr, nullptr},
     {"call", L32_lua_call, nullptr, nullptr},
     {"collectgarbage", L32_lua_collectgarbage, "_G", "collectgarbage"},
+    {"copytagmethods", L32_lua_copytagmethods, nullptr, nullptr},
     {"dofile", L32_lua_dofile, nullptr, nullptr},
     {"dostring", L32_lua_dostring, nullptr, nullptr},
     {"error", L32_lua_error, nullptr, nullptr},
@@ -446,23 +543,29 @@ static const L32_Global L32_globals[] = {
     {"foreachvar", L32_lua_foreachvar, nullptr, nullptr},
     {"getglobal", L32_lua_getglobal, nullptr, nullptr},
     {"getn", L32_lua_getn, nullptr, nullptr},
+    {"gettagmethod", L32_lua_gettagmethod, nullptr, nullptr},
+    {"newtag", L32_lua_newtag, nullptr, nullptr},
     {"nextvar", L32_lua_nextvar, nullptr, nullptr},
     {"rawgetglobal", L32_lua_rawgetglobal, nullptr, nullptr},
     {"rawgettable", nullptr, "_G", "rawget"},
     {"rawsetglobal", L32_lua_rawsetglobal, nullptr, nullptr},
-    {"rawsettable", nullptr, "_G", "rawset"},
+    {"rawsettable", L32_lua_rawsettable, nullptr, nullptr},
     {"setglobal", L32_lua_setglobal, nullptr, nullptr},
     {"seterrormethod", L32_lua_seterrormethod, nullptr, nullptr},
+    {"settag", L32_lua_settag, nullptr, nullptr},
+    {"settagmethod", L32_lua_settagmethod, nullptr, nullptr},
     {"sort", L32_lua_sort, "table", "sort"},
+    {"tag", L32_lua_tag, nullptr, nullptr},
+    {"tonumber", L32_lua_tonumber, nullptr, nullptr},
     {"tinsert", L32_lua_tinsert, nullptr, nullptr},
     {"tremove", L32_lua_tremove, nullptr, nullptr},
 
     {"ascii", nullptr, "string", "byte"},
     {"format", nullptr, "string", "format"},
-    {"gsub", L32_lua_gsub, "string", "gsub"},
+    {"gsub", L32_lua_gsub, "registry", "lua32.gsub"},
     {"strbyte", nullptr, "string", "byte"},
     {"strchar", nullptr, "string", "char"},
-    {"strfind", nullptr, "string", "find"},
+    {"strfind", nullptr, "registry", "lua32.strfind"},
     {"strlen", nullptr, "string", "len"},
     {"strlower", nullptr, "string", "lower"},
     {"strrep", nullptr, "string", "rep"},
@@ -496,25 +599,18 @@ static const L32_Global L32_globals[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 
-static const char *const L32_tag_methods[] = {
-    "copytagmethods", "gettagmethod", "newtag", "settag", "settagmethod", "tag", nullptr,
-};
-
 void L32_open(lua_State *L)
 {
     for (const L32_Global *g = L32_globals; g->name; g++) {
-        if (g->library) {
+        if (g->library && std::strcmp(g->library, "registry") == 0) {
+            lua_getfield(L, LUA_REGISTRYINDEX, g->original);
+        } else if (g->library) {
             lua_getglobal(L, g->library);
             lua_getfield(L, -1, g->original);
             lua_remove(L, -2);
         }
         if (g->native) lua_pushcclosure(L, g->native, g->library ? 1 : 0);
         lua_setglobal(L, g->name);
-    }
-    for (const char *const *name = L32_tag_methods; *name; name++) {
-        lua_pushstring(L, *name);
-        lua_pushcclosure(L, L32_lua_tag_method, 1);
-        lua_setglobal(L, *name);
     }
     lua_pushnil(L);
     lua_setglobal(L, "coroutine");

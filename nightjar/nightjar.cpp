@@ -142,8 +142,22 @@ int32_t __cdecl GetInterfaceFunctions(int32_t index, void *block)
     return PR_OK;
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+// Unloaded by FreeLibrary (a host that reloads its plug-ins), the library
+// gives back what it took from the process: the script state with all its
+// memory, the info block and the panel font. At the end of the process
+// (reserved not null) the system takes everything back by itself.
+static void NJR_unload()
 {
+    NJR_stop();
+    std::free(NJR_info);
+    NJR_info = nullptr;
+    if (DLG_bold_font) DeleteObject(static_cast<HFONT>(DLG_bold_font));
+    DLG_bold_font = nullptr;
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    if (reason == DLL_PROCESS_DETACH && !reserved) NJR_unload();
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
     if (g_hInst) return FALSE;
     g_hInst = instance;

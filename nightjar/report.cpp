@@ -12,6 +12,9 @@
 #include "object.h"
 #include "script_classes.h"
 
+// luaO_chunkid: the name of a chunk made of a string, as messages give it.
+#include "lobject.h"
+
 namespace {
 
 struct RPT_Script {
@@ -19,6 +22,7 @@ struct RPT_Script {
     int status = 0;
     std::string message;
     std::vector<const char *> classes;  // the class table's copies of the names
+    std::vector<std::string> notes;     // places newer Lua reads another way
 };
 
 struct RPT_Type {
@@ -100,11 +104,28 @@ std::string RPT_missing(ClassEntry *entry)
     return missing;
 }
 
+// The parser found an until that names a local of its loop's body: in a
+// 3.2 script the body's locals end before until, so the name there is the
+// one around the loop; an author of newer Lua expects the body's local.
+void RPT_until_note(lua_State *, const char *chunk, int line, const char *name)
+{
+    if (RPT_running < 0) return;
+    RPT_Script &script = RPT_scripts[RPT_running];
+    char text[LUA_IDSIZE];
+    if (*chunk != '@' && *chunk != '=') luaO_chunkid(text, chunk, sizeof text);  // [string "..."]
+    const std::string where = *chunk == '@' || *chunk == '=' ? chunk + 1 : script.path + ": " + text;
+    script.notes.push_back(where + ":" + std::to_string(line) + ": until names " + name +
+                           ", a local of the loop's body: until reads the " + name +
+                           " around the loop (a script is read as Lua 3.2 reads it, whose loop body ends "
+                           "before until; newer Lua would read the body's local)");
+}
+
 }  // namespace
 
 void RPT_script_begins(const std::string &path)
 {
     RPT_started = true;
+    lua_setuntilnote(RPT_until_note);
     RPT_scripts.push_back(RPT_Script{path, 0, "", {}});
     RPT_running = static_cast<int>(RPT_scripts.size()) - 1;
 }
@@ -180,6 +201,9 @@ const char *__cdecl NightjarScriptReport()
                         (type < 0 ? std::string("-") : std::to_string(type)) + "\t" +
                         (entry && type < 0 ? RPT_field(RPT_missing(entry)) : std::string()) + "\n";
             }
+        for (size_t s = 0; s < RPT_scripts.size(); s++)
+            for (const std::string &note : RPT_scripts[s].notes)
+                text += "note\t" + std::to_string(s) + "\t" + RPT_field(note) + "\n";
         for (size_t i = 0; i < RPT_types.size() && static_cast<int>(i) < OBJ_num_classes; i++) {
             const RPT_Type &type = RPT_types[i];
             text += "type\t" + std::to_string(i) + "\t" + RPT_field(OBJ_classes[i].className) + "\t" +

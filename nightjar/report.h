@@ -55,6 +55,8 @@ int32_t __cdecl NightjarUseScripts(const char *paths);
 //                                          absent methods, each as method or
 //                                          method=field (a field of another case)
 //   type INDEX CLASS HAS_NAME NAME HAS_ID ID   getProperties' texts (HAS_ 1 or 0)
+//   note SCRIPT TEXT                       a place of the script that newer Lua
+//                                          reads another way ("file:line: ...")
 const char *__cdecl NightjarScriptReport();
 // The script method running now ("toPOV"), or, during start-up, the script
 // being run; "" when nothing runs.

@@ -1,5 +1,6 @@
 #include "action_runner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -85,8 +86,10 @@ private:
 CActionRunner::CActionRunner(CPanelHost &host, CScene &scene, std::ostream &out, const std::string &shot)
     : m_host(host), m_scene(scene), m_out(out), m_shot(shot)
 {
-    m_calls = g_host.m_calls.size();
+    m_calls = g_host.FirstCall() + g_host.m_calls.size();
+    m_lastTimes = g_host.m_calls.empty() ? 0 : g_host.m_calls.back().m_times;
     m_browses = g_host.m_browseRequests.size();
+    m_unrecorded = g_host.Unrecorded();
     if (CMessageBoxCapture *capture = CMessageBoxCapture::Active()) m_boxes = capture->Boxes().size();
 }
 
@@ -112,15 +115,31 @@ void CActionRunner::Run(const std::vector<CAction> &actions)
     for (;;) {
         m_watchdog->Alive();
         PopClosed();
-        if (m_levels.empty()) {
+        if (m_levels.empty() && m_error.empty() && WindowActionPending()) {
+            // the editor's wait goes on: the loop below lets the window work
+        } else if (m_levels.empty()) {
             if (!m_error.empty() || m_next >= m_actions.size()) break;
             const CAction &action = m_actions[m_next];
+            if (IsWindowAction(action)) {
+                ++m_next;
+                m_out << action.m_text << std::endl;  // a driver of the editor may wait for it
+                m_lastAction = action.m_text;
+                try {
+                    if (!m_windowActions) throw CActionError(action.m_text + ": only the editor does this");
+                    m_windowActions->Start(action);
+                } catch (const std::exception &error) {
+                    Fail(error.what());
+                }
+                continue;
+            }
             if (action.m_verb == ActionVerb::Dialog) {
                 if (!WaitForDialog(action)) break;
             } else {
                 ++m_next;
                 m_out << action.m_text << "\n";
-                Do(action, m_host.Panel(), "the panel of " + m_host.Current()->m_name);
+                // The live editor may have taken the panel away: a kept object has none.
+                Do(action, m_host.Panel(),
+                   m_host.Current() ? "the panel of " + m_host.Current()->m_name : std::string("the editor, which shows no panel,"));
                 continue;
             }
         }
@@ -298,6 +317,21 @@ void CActionRunner::Pop(size_t index)
     m_out << "\n";
 }
 
+bool CActionRunner::IsWindowAction(const CAction &action)
+{
+    return action.m_verb == ActionVerb::Wait || action.m_verb == ActionVerb::Shot || action.m_verb == ActionVerb::Menu;
+}
+
+bool CActionRunner::WindowActionPending()
+{
+    try {
+        return m_windowActions && m_windowActions->Pending();
+    } catch (const std::exception &error) {
+        Fail(error.what());
+        return false;
+    }
+}
+
 void CActionRunner::Fail(const std::string &message)
 {
     if (m_error.empty()) m_error = message;
@@ -308,11 +342,24 @@ std::string CActionRunner::DialogShot(int number, const char *suffix) const
     return CFiles::ReplaceExtension(m_shot, ".dialog" + std::to_string(number) + suffix + ".png");
 }
 
-// What the plug-in asked of the host since the last report.
+// What the plug-in asked of the host since the last report; a call made
+// many times in a row is one line with its count, and one report lists at
+// most LISTED_CALLS lines.
 void CActionRunner::ReportCalls(const std::string &indent)
 {
-    for (size_t i = m_calls; i < g_host.m_calls.size(); ++i) {
-        const CServiceCall &call = g_host.m_calls[i];
+    const std::vector<CServiceCall> &calls = g_host.m_calls;
+    const uint64_t first = g_host.FirstCall(), end = first + calls.size();
+    // The last call reported may have been repeated since.
+    uint64_t from = m_calls;
+    if (m_calls > first && m_calls <= end && calls[m_calls - 1 - first].m_times > m_lastTimes) from = m_calls - 1;
+    from = std::max(from, first);
+    for (uint64_t n = from; n < end; ++n) {
+        if (n - from == LISTED_CALLS) {
+            m_out << indent << "... and " << end - n << " more calls (--stats counts every call)\n";
+            break;
+        }
+        const CServiceCall &call = calls[n - first];
+        const uint64_t times = n + 1 == m_calls ? call.m_times - m_lastTimes : call.m_times;
         m_out << indent;
         if (call.m_offset == OFFSET_OBJECT_CHANGED)
             m_out << "fnObjectChanged(" << call.m_object << ", " << call.m_a << ")"
@@ -321,9 +368,16 @@ void CActionRunner::ReportCalls(const std::string &indent)
             m_out << "fnInvalidate(" << call.m_a << ", " << call.m_b << ")";
         else
             m_out << "fnHostService" << call.m_offset << "(" << call.m_object << ", " << call.m_a << ", " << call.m_b << ")";
+        if (times > 1) m_out << " (" << times << " times)";
         m_out << "\n";
     }
-    m_calls = g_host.m_calls.size();
+    m_calls = end;
+    m_lastTimes = calls.empty() ? 0 : calls.back().m_times;
+    g_host.Listed(end);
+    if (g_host.Unrecorded() > m_unrecorded)
+        m_out << indent << "... and " << g_host.Unrecorded() - m_unrecorded << " more calls, past the "
+              << CHostServices::MAX_RECORDED_CALLS << " plughost records: counted only (--stats)\n";
+    m_unrecorded = g_host.Unrecorded();
     for (size_t i = m_browses; i < g_host.m_browseRequests.size(); ++i) {
         const CBrowseRequest &request = g_host.m_browseRequests[i];
         m_out << indent << "fnBrowseFile(" << request.m_a << ", \"" << request.m_current << "\", " << request.m_b

@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -46,6 +47,19 @@ public:
     // command writes them once every action is done.
     const std::vector<std::pair<std::string, CWindowPicture>> &Pictures() const { return m_pictures; }
 
+    // The editor's own actions (wait:, shot:, menu:), done on its window
+    // rather than on a panel. Start begins one; Pending, asked on every turn
+    // of the loop, is true while it is still waiting (CActionError when it
+    // waited too long).
+    class CWindowActions {
+    public:
+        virtual ~CWindowActions() = default;
+        virtual void Start(const CAction &action) = 0;
+        virtual bool Pending() = 0;
+    };
+    // Null (the panel command): those actions are refused.
+    CWindowActions *m_windowActions = nullptr;
+
     // How long a dialog action waits for its dialog.
     static constexpr DWORD DIALOG_WAIT_MS = 5000;
     // How long the panel may leave plughost without an answer.
@@ -71,6 +85,8 @@ private:
     void PopClosed();
     void Pop(size_t index);
     void Fail(const std::string &message);
+    static bool IsWindowAction(const CAction &action);
+    bool WindowActionPending();
     // Stops watching: no hook, no watchdog, no number-field reports.
     void Stop();
     void ReportCalls(const std::string &indent);
@@ -93,7 +109,12 @@ private:
     std::string m_lastAction;      // the last action done, for messages
     HHOOK m_hook = nullptr;
     // What the host had recorded when the last report was made.
-    size_t m_calls = 0, m_browses = 0, m_boxes = 0;
+    // Lines of calls one report lists at most.
+    static constexpr uint64_t LISTED_CALLS = 100;
+    uint64_t m_calls = 0;       // the records reported (numbered as CHostServices::FirstCall)
+    uint64_t m_lastTimes = 0;   // how often the last of them had been made
+    size_t m_browses = 0, m_boxes = 0;
+    uint64_t m_unrecorded = 0;
     std::unique_ptr<CWatchdog> m_watchdog;
     std::vector<std::pair<std::string, CWindowPicture>> m_pictures;
 };

@@ -14,6 +14,7 @@ struct CBoxState {
 };
 
 CBoxState g_boxes;
+CBoxReport::Listener g_listener;
 
 std::string observe(const CapturedBox &box)
 {
@@ -25,6 +26,7 @@ std::string observe(const CapturedBox &box)
         }
         g_boxes.m_lastDuring = during;
     }
+    if (g_listener) g_listener(during, box);
     return during.empty() ? "" : "during " + during + ": ";
 }
 
@@ -42,6 +44,8 @@ CBoxReport::~CBoxReport()
     CMessageBoxCapture::SetObserver(nullptr);
     g_boxes = CBoxState();
 }
+
+void CBoxReport::SetListener(Listener listener) { g_listener = std::move(listener); }
 
 int CBoxReport::ScriptErrors() { return g_boxes.m_errors; }
 const std::string &CBoxReport::FirstError() { return g_boxes.m_first; }

@@ -5,6 +5,7 @@
 // the command can fail after one and a failed object can be told apart.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct CapturedBox;
@@ -29,4 +30,8 @@ public:
     static std::string During();
     // Whether a box is a script error.
     static bool IsScriptError(const CapturedBox &box);
+    // Told of every box caught, with what was running then (the live
+    // editor's message pane); empty: none.
+    using Listener = std::function<void(const std::string &during, const CapturedBox &box)>;
+    static void SetListener(Listener listener);
 };

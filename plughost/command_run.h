@@ -32,6 +32,8 @@ public:
     const COptions &Options() const { return m_options; }
     std::ostream &Out() { return m_out; }
     const CPluginSet &Plugins() const { return m_plugins; }
+    // The set itself, for the editor's live workbench, which reloads libraries of it.
+    CPluginSet &Plugins() { return m_plugins; }
 
     // The scene file, the command's first argument.
     const std::string &ScenePath() const { return m_options.m_arguments.at(0); }

@@ -27,6 +27,7 @@
 #include "scene.h"
 #include "scene_file.h"
 #include "views.h"
+#include "watch_command.h"
 
 namespace {
 
@@ -278,20 +279,14 @@ const CCommandSpec kCommands[] = {
 // command, so that a value change shows its effect: one line per object and code.
 void report_object_changes(std::ostream &out)
 {
-    std::vector<std::pair<std::string, int32_t>> order;
-    std::map<std::pair<std::string, int32_t>, int> calls;
-    for (const CServiceCall &call : g_host.m_calls) {
-        if (call.m_offset != OFFSET_OBJECT_CHANGED) continue;
-        const auto key = std::make_pair(call.m_object, call.m_a);
-        if (calls[key]++ == 0) order.push_back(key);
-    }
-    for (size_t i = 0; i < order.size() && i < LISTED_OBJECTS; ++i) {
-        const int n = calls[order[i]];
-        out << "fnObjectChanged: " << order[i].first << " code " << order[i].second
-            << (order[i].second == OBJECT_CHANGED_REDRAW ? " (redraw)" : "") << ", " << n << " call"
+    const auto &changes = g_host.ObjectChanges();
+    for (size_t i = 0; i < changes.size() && i < LISTED_OBJECTS; ++i) {
+        const uint64_t n = changes[i].m_calls;
+        out << "fnObjectChanged: " << changes[i].m_object << " code " << changes[i].m_code
+            << (changes[i].m_code == OBJECT_CHANGED_REDRAW ? " (redraw)" : "") << ", " << n << " call"
             << (n == 1 ? "" : "s") << "\n";
     }
-    if (order.size() > LISTED_OBJECTS) out << "fnObjectChanged: ... and " << order.size() - LISTED_OBJECTS << " more\n";
+    if (changes.size() > LISTED_OBJECTS) out << "fnObjectChanged: ... and " << changes.size() - LISTED_OBJECTS << " more\n";
 }
 
 // Runs body with its errors turned into a message and an exit code.
@@ -330,16 +325,24 @@ int CHostCommands::Run(const std::vector<std::string> &args, std::ostream &out, 
 {
     COptions options;
     const CCommandSpec *command = nullptr;
+    bool watching = false;
     int code = with_messages(err, [&] {
         options = COptions::Parse(args);
         if (options.m_help || options.m_command == "help") {
             out << PLUGHOST_USAGE;
             return 0;
         }
+        if (options.m_version) {
+            out << "plughost " << RELEASE_VERSION << "\n";
+            return 0;
+        }
         if (options.m_command.empty()) {
             err << PLUGHOST_USAGE;
             return 2;
         }
+        // watch runs other command lines, each through this function.
+        watching = options.m_command == "watch";
+        if (watching) return 0;
         command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                [&](const CCommandSpec &c) { return options.m_command == c.m_name; });
         if (command == std::end(kCommands)) throw CUsageError("unknown command " + options.m_command);
@@ -348,6 +351,7 @@ int CHostCommands::Run(const std::vector<std::string> &args, std::ostream &out, 
             throw CUsageError(std::string("wrong number of arguments for ") + command->m_name);
         return 0;
     });
+    if (code == 0 && watching) return CWatchCommand::Run(args, out, err);
     if (code != 0 || !command) return code;
     const bool checking = options.m_command == "check";
     CNightjarScripts::Use(checking && !options.m_arguments.empty() ? options.m_arguments : options.m_scripts);

@@ -8,6 +8,8 @@
 #include "geometry.h"
 #include "host_error.h"
 #include "host_services.h"
+#include "live_editor.h"
+#include "live_kept.h"
 #include "panel_host.h"
 #include "plugin_library.h"
 #include "scene.h"
@@ -23,13 +25,18 @@ constexpr int GAP = 8;
 constexpr int LIST_WIDTH = 190;
 constexpr int PANEL_WIDTH = 270;  // room for the widest of the plug-ins' panels
 constexpr int VIEWS_WIDTH = 600;  // the four views, scaled from their picture
-constexpr int VIEWS_HEIGHT = VIEWS_WIDTH * CViews::HEIGHT / CViews::WIDTH;
+constexpr int LIVE_VIEWS_WIDTH = 440;
 constexpr int CAPTION_HEIGHT = 18;
 constexpr int STATUS_HEIGHT = 22;
-constexpr int ID_LIST = 100, ID_SAVE = 200, ID_CLOSE = 201;
+constexpr int ID_LIST = 100, ID_SAVE = 200, ID_CLOSE = 201, ID_LIVE = 202, ID_RELOAD = 203;
 constexpr UINT_PTR CHANGE_TIMER = 1;
 
-std::string entry(const CSceneObject &object) { return object.m_name + "  (" + object.m_type->m_name + ")"; }
+// A kept object (its type not registered now) says so in its entry.
+std::string entry(const CSceneObject &object)
+{
+    return object.m_name + "  (" + object.m_type->m_name +
+           (CKeptTypes::IsKept(*object.m_type) ? ", kept)" : ")");
+}
 
 HWND label(HWND parent, const char *text, HFONT font)
 {
@@ -59,12 +66,17 @@ void CEditorWindow::RegisterClasses()
     done = true;
 }
 
-CEditorWindow::CEditorWindow(CScene &scene, const std::string &path, const std::string &title)
-    : m_scene(scene), m_path(path), m_title(title)
+CEditorWindow::CEditorWindow(CScene &scene, const std::string &path, const std::string &title, CPluginSet *plugins)
+    : m_scene(scene), m_path(path), m_title(title), m_plugins(plugins)
 {
     RegisterClasses();
     HMENU file = CreatePopupMenu();
     AppendMenuA(file, MF_STRING, ID_SAVE, "&Save\tCtrl+S");
+    if (m_plugins) {
+        AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(file, MF_STRING, ID_LIVE, "&Live workbench");
+        AppendMenuA(file, MF_STRING | MF_GRAYED, ID_RELOAD, "&Reload scripts\tF5");
+    }
     AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(file, MF_STRING, ID_CLOSE, "&Close");
     HMENU menu = CreateMenu();
@@ -86,8 +98,7 @@ CEditorWindow::CEditorWindow(CScene &scene, const std::string &path, const std::
                              10, 10, m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ID_LIST)),
                              GetModuleHandleA(nullptr), nullptr);
     SendMessageA(m_list, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
-    for (const auto &object : m_scene.Objects())
-        SendMessageA(m_list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry(*object).c_str()));
+    ShowObjects();
     m_views = CreateWindowExA(WS_EX_CLIENTEDGE, VIEWS_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, m_window, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
     SetPropA(m_views, PROP_EDITOR, this);
@@ -107,6 +118,7 @@ CEditorWindow::CEditorWindow(CScene &scene, const std::string &path, const std::
 
 CEditorWindow::~CEditorWindow()
 {
+    m_live.reset();    // before the panels it uses
     m_panels.reset();  // before the window that holds the panels
     if (IsWindow(m_window)) {
         KillTimer(m_window, CHANGE_TIMER);
@@ -116,21 +128,32 @@ CEditorWindow::~CEditorWindow()
     if (m_font) DeleteObject(m_font);
 }
 
+// The live workbench narrows the views, so that its render pane fits beside
+// them on a screen of 1280 pixels, and adds its message pane below.
 void CEditorWindow::Layout()
 {
     const int top = GAP + CAPTION_HEIGHT;
     const int viewsLeft = GAP + LIST_WIDTH + GAP + PANEL_WIDTH + GAP;
-    const int height = VIEWS_HEIGHT;
+    m_viewsShownWidth = m_live ? LIVE_VIEWS_WIDTH : VIEWS_WIDTH;
+    const int height = m_viewsShownWidth * CViews::HEIGHT / CViews::WIDTH;
     MoveWindow(m_caption, GAP, GAP, LIST_WIDTH, CAPTION_HEIGHT - 2, FALSE);
     MoveWindow(m_list, GAP, top, LIST_WIDTH, height, FALSE);
-    MoveWindow(m_views, viewsLeft, top, VIEWS_WIDTH + 4, VIEWS_HEIGHT + 4, FALSE);
-    const int width = viewsLeft + VIEWS_WIDTH + 4 + GAP;
-    const int bottom = top + height + 4 + GAP;
+    MoveWindow(m_views, viewsLeft, top, m_viewsShownWidth + 4, height + 4, FALSE);
+    int width = viewsLeft + m_viewsShownWidth + 4 + GAP;
+    int bottom = top + height + 4 + GAP;
+    if (m_live) {
+        const RECT render = {width, GAP, width + CLiveEditor::SIDE_WIDTH, bottom - GAP};
+        width += CLiveEditor::SIDE_WIDTH + GAP;
+        const RECT messages = {GAP, bottom, width - GAP, bottom + CLiveEditor::MESSAGES_HEIGHT};
+        m_live->Place(render, messages, m_font);
+        bottom = messages.bottom + GAP;
+    }
     MoveWindow(m_status, 0, bottom, width, STATUS_HEIGHT, FALSE);
     RECT outer = {0, 0, width, bottom + STATUS_HEIGHT};
     AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongA(m_window, GWL_STYLE)), TRUE,
                        static_cast<DWORD>(GetWindowLongA(m_window, GWL_EXSTYLE)));
     SetWindowPos(m_window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+    InvalidateRect(m_window, nullptr, TRUE);
 }
 
 void CEditorWindow::Select(CSceneObject &object)
@@ -142,6 +165,49 @@ void CEditorWindow::Select(CSceneObject &object)
         return;
     }
     m_panels->Show(object);
+}
+
+void CEditorWindow::ShowObjects()
+{
+    const LRESULT chosen = SendMessageA(m_list, LB_GETCURSEL, 0, 0);
+    SendMessageA(m_list, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(m_list, LB_RESETCONTENT, 0, 0);
+    for (const auto &object : m_scene.Objects())
+        SendMessageA(m_list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry(*object).c_str()));
+    if (chosen >= 0) SendMessageA(m_list, LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+    SendMessageA(m_list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(m_list, nullptr, TRUE);
+}
+
+void CEditorWindow::Reloaded(const std::string &chosen)
+{
+    m_panels->ShowNone();
+    ShowObjects();
+    if (CSceneObject *object = m_scene.FindObject(chosen)) Select(*object);
+    RedrawViews();
+    m_changed = false;
+    SetWindowTextA(m_window, (m_title + " - plughost").c_str());
+}
+
+CSceneObject *CEditorWindow::Chosen() const
+{
+    const LRESULT index = SendMessageA(m_list, LB_GETCURSEL, 0, 0);
+    const auto &objects = m_scene.Objects();
+    return index >= 0 && static_cast<size_t>(index) < objects.size() ? objects[static_cast<size_t>(index)].get() : nullptr;
+}
+
+CLiveEditor &CEditorWindow::StartLive()
+{
+    if (!m_live) {
+        if (!m_plugins) throw CHostError("this editor has no plug-ins to reload");
+        m_live = std::make_unique<CLiveEditor>(*this, m_scene, *m_plugins, m_source.empty() ? m_path : m_source,
+                                               m_povray);
+        CheckMenuItem(GetMenu(m_window), ID_LIVE, MF_CHECKED);
+        EnableMenuItem(GetMenu(m_window), ID_RELOAD, MF_ENABLED);
+        Layout();
+        m_live->SceneChanged();
+    }
+    return *m_live;
 }
 
 void CEditorWindow::MarkInList(const CSceneObject &object)
@@ -161,22 +227,34 @@ void CEditorWindow::Show()
 
 void CEditorWindow::Refresh()
 {
-    if (g_host.m_calls.size() != m_seenCalls) m_dirty = true;
+    if (g_host.Notices() != m_seenCalls) m_dirty = true;
     // Not while a dialog of the panel is open: the plug-in is inside its own
     // request then and would be asked for its wireframe in the middle of it.
-    if (!m_dirty || !IsWindowEnabled(m_window)) return;
-    // A drawing the plug-in made impossible (a wireframe beyond plughost's
-    // limit) is told in the status line; the editor goes on.
+    if (!IsWindowEnabled(m_window)) return;
+    if (m_live) m_live->Tick();
+    if (m_dirty) RedrawViews();
+}
+
+// A drawing the plug-in made impossible (a wireframe beyond plughost's
+// limit) is told in the status line; the editor goes on. With the live
+// workbench, the script errors of the drawing go to its message pane, and
+// the change to a new render.
+void CEditorWindow::RedrawViews()
+{
     try {
-        DrawViews();
+        if (m_live)
+            m_live->Catching([this] { DrawViews(); });
+        else
+            DrawViews();
     } catch (const std::exception &error) {
         SetStatus(error.what());
     }
+    if (m_live) m_live->SceneChanged();
 }
 
 void CEditorWindow::DrawViews()
 {
-    m_seenCalls = g_host.m_calls.size();
+    m_seenCalls = g_host.Notices();
     if (m_dirty && m_pixels.size()) m_changed = true;
     m_dirty = false;
     std::vector<CObjectGeometry> geometry;
@@ -198,17 +276,24 @@ void CEditorWindow::DrawViews()
 
 void CEditorWindow::PaintViews(HDC dc)
 {
-    if (m_pixels.empty()) return;
+    PaintPixels(dc, m_pixels, m_viewsWidth, m_viewsHeight, m_viewsShownWidth,
+                m_viewsShownWidth * CViews::HEIGHT / CViews::WIDTH);
+}
+
+void CEditorWindow::PaintPixels(HDC dc, const std::vector<uint8_t> &pixels, int pictureWidth, int pictureHeight,
+                                int width, int height)
+{
+    if (pixels.empty()) return;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = m_viewsWidth;
-    info.bmiHeader.biHeight = -m_viewsHeight;
+    info.bmiHeader.biWidth = pictureWidth;
+    info.bmiHeader.biHeight = -pictureHeight;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchDIBits(dc, 0, 0, VIEWS_WIDTH, VIEWS_HEIGHT, 0, 0, m_viewsWidth, m_viewsHeight, m_pixels.data(), &info,
-                  DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, 0, 0, width, height, 0, 0, pictureWidth, pictureHeight, pixels.data(), &info, DIB_RGB_COLORS,
+                  SRCCOPY);
 }
 
 void CEditorWindow::SetStatus(const std::string &text) { SetWindowTextA(m_status, ("  " + text).c_str()); }
@@ -222,6 +307,7 @@ bool CEditorWindow::Save()
         return false;
     }
     m_changed = false;
+    if (m_live) m_live->Saved();
     SetWindowTextA(m_window, (m_title + " - plughost").c_str());
     SetStatus("saved to " + m_path);
     return true;
@@ -230,15 +316,19 @@ bool CEditorWindow::Save()
 void CEditorWindow::OnCommand(int id, int code)
 {
     if (id == ID_LIST && code == LBN_SELCHANGE) {
-        const LRESULT index = SendMessageA(m_list, LB_GETCURSEL, 0, 0);
-        if (index < 0 || static_cast<size_t>(index) >= m_scene.Objects().size()) return;
+        CSceneObject *chosen = Chosen();
+        if (!chosen) return;
         try {
-            Select(*m_scene.Objects()[static_cast<size_t>(index)]);
+            Select(*chosen);
         } catch (const std::exception &error) {
             SetStatus(error.what());
         }
     } else if (id == ID_SAVE) {
         Save();
+    } else if (id == ID_LIVE && m_plugins) {
+        StartLive();
+    } else if (id == ID_RELOAD && m_live) {
+        m_live->Reload();
     } else if (id == ID_CLOSE) {
         PostMessageA(m_window, WM_CLOSE, 0, 0);
     }
@@ -246,9 +336,8 @@ void CEditorWindow::OnCommand(int id, int code)
 
 void CEditorWindow::RunInteractively()
 {
-    HACCEL keys = nullptr;
-    ACCEL save = {FVIRTKEY | FCONTROL, 'S', ID_SAVE};
-    keys = CreateAcceleratorTableA(&save, 1);
+    ACCEL accelerators[] = {{FVIRTKEY | FCONTROL, 'S', ID_SAVE}, {FVIRTKEY, VK_F5, ID_RELOAD}};
+    HACCEL keys = CreateAcceleratorTableA(accelerators, 2);
     MSG message;
     while (!m_closed && GetMessageA(&message, nullptr, 0, 0) > 0) {
         if (TranslateAcceleratorA(m_window, keys, &message)) continue;

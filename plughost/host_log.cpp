@@ -8,9 +8,13 @@ CHostLog g_log;
 
 void CHostLog::Warn(const std::string &text)
 {
-    if (!m_warned.insert(text).second) return;
-    m_warnings.push_back(text);
-    if (m_err) *m_err << "plughost: warning: " << text << "\n";
+    if (m_warned.size() > MAX_WARNINGS || m_warned.count(text)) return;
+    const bool last = m_warned.size() == MAX_WARNINGS;
+    const std::string told = last ? "more than " + std::to_string(MAX_WARNINGS) +
+                                        " different warnings; the others are not shown" : text;
+    m_warned.insert(told);
+    m_warnings.push_back(told);
+    if (m_err) *m_err << "plughost: warning: " << told << "\n";
 }
 
 const char *CHostLog::Name(HostService service)

@@ -39,8 +39,11 @@ enum HostService {
 
 class CHostLog {
 public:
-    // A remark about how a plug-in used the host; each text is printed once.
+    // A remark about how a plug-in used the host; each text is printed once,
+    // up to MAX_WARNINGS different texts (then one remark that the rest are
+    // not told), so that a plug-in's calls cannot fill plughost's memory.
     void Warn(const std::string &text);
+    static constexpr size_t MAX_WARNINGS = 1000;
     // The service's name, as the messages and the counts give it.
     static const char *Name(HostService service);
     void Count(HostService service) { ++m_serviceCalls[service]; }

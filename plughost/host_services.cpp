@@ -7,7 +7,9 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -112,6 +114,11 @@ int32_t __stdcall svc_open_list(int32_t selector, int32_t *list)
     return CCallbackGuard::Serve(SVC_OPEN_LIST, NO_SUCH_OBJECT, [&]() -> int32_t {
         if (!list || !scene()) return NO_SUCH_OBJECT;
         if (selector != LIST_OBJECTS && selector != LIST_TEXTURES) return NO_SUCH_OBJECT;
+        if (g_host.m_lists.size() >= CHostServices::MAX_OPEN_LISTS) {
+            g_log.Warn("fnOpenList: " + std::to_string(CHostServices::MAX_OPEN_LISTS) +
+                       " lists are open and none was closed; no more are opened");
+            return NO_SUCH_OBJECT;
+        }
         const int32_t id = g_host.m_nextList++;
         g_host.m_lists[id] = selector;
         *list = id;
@@ -154,7 +161,7 @@ int32_t __stdcall svc_close_list(int32_t list)
 int32_t __stdcall svc_invalidate(int32_t a, int32_t b)
 {
     return CCallbackGuard::Serve(SVC_INVALIDATE, NO_SUCH_OBJECT, [&]() -> int32_t {
-        g_host.m_calls.push_back(CServiceCall{OFFSET_INVALIDATE, "", a, b});
+        g_host.Record(CServiceCall{OFFSET_INVALIDATE, "", a, b});
         return 0;
     });
 }
@@ -192,14 +199,14 @@ int32_t __stdcall svc_browse_file(int32_t a, char *buffer, int32_t b)
             request.m_answered = browse_interactively(buffer);
         }
         if (request.m_answered) request.m_answer.assign(buffer, strnlen(buffer, BROWSE_FILE_BUFFER - 1));
-        g_host.m_browseRequests.push_back(request);
+        g_host.Record(request);
         return request.m_answered ? 0 : 1;
     });
 }
 
 void record_call(int offset, Instance instance, int32_t a, int32_t b)
 {
-    g_host.m_calls.push_back(CServiceCall{offset, object_name(instance), a, b});
+    g_host.Record(CServiceCall{offset, object_name(instance), a, b});
 }
 
 int32_t __stdcall svc_host_service148(Instance instance, int32_t a, int32_t b)
@@ -282,9 +289,69 @@ void CHostServices::FillSceneBlock(SceneServicesBlock *block) const
     block->fnBrowseFile = svc_browse_file;
 }
 
+void CHostServices::Record(const CServiceCall &call)
+{
+    ++m_notices;
+    const bool repeated = !m_calls.empty() && m_calls.back().Repeats(call);
+    if (call.m_offset == OFFSET_OBJECT_CHANGED) CountObjectChange(call, repeated);
+    if (repeated) {
+        ++m_calls.back().m_times;
+        return;
+    }
+    if (m_calls.size() >= MAX_RECORDED_CALLS) {
+        // Room is made from what was reported already (the last one stays:
+        // it may be repeated still); with none, the call is only counted.
+        const uint64_t listed = m_listed > m_dropped ? m_listed - m_dropped : 0;
+        const size_t drop = static_cast<size_t>(std::min<uint64_t>(listed, m_calls.size() - 1));
+        if (!drop) {
+            ++m_unrecorded;
+            return;
+        }
+        m_calls.erase(m_calls.begin(), m_calls.begin() + static_cast<std::ptrdiff_t>(drop));
+        m_dropped += drop;
+    }
+    m_calls.push_back(call);
+}
+
+void CHostServices::CountObjectChange(const CServiceCall &call, bool repeated)
+{
+    if (!repeated) {
+        const auto key = std::make_pair(call.m_object, call.m_a);
+        const auto found = m_objectChangeAt.find(key);
+        if (found != m_objectChangeAt.end()) {
+            m_lastObjectChange = found->second;
+        } else {
+            if (m_objectChanges.size() >= MAX_RECORDED_CALLS) {  // --stats still counts it
+                m_lastObjectChange = SIZE_MAX;
+                return;
+            }
+            m_lastObjectChange = m_objectChanges.size();
+            m_objectChangeAt[key] = m_lastObjectChange;
+            m_objectChanges.push_back(CObjectChange{call.m_object, call.m_a, 0});
+        }
+    } else if (m_lastObjectChange >= m_objectChanges.size()) {
+        return;
+    }
+    ++m_objectChanges[m_lastObjectChange].m_calls;
+}
+
+void CHostServices::Record(const CBrowseRequest &request)
+{
+    ++m_notices;
+    if (m_browseRequests.size() < MAX_RECORDED_CALLS) m_browseRequests.push_back(request);
+    else ++m_unrecorded;
+}
+
 void CHostServices::Reset()
 {
     m_calls.clear();
     m_browseRequests.clear();
     m_lists.clear();
+    m_notices = 0;
+    m_unrecorded = 0;
+    m_dropped = 0;
+    m_listed = 0;
+    m_objectChanges.clear();
+    m_objectChangeAt.clear();
+    m_lastObjectChange = SIZE_MAX;
 }

@@ -31,6 +31,11 @@ struct CServiceCall {
     std::string m_object;   // name of the object the instance belongs to
     int32_t m_a = 0;
     int32_t m_b = 0;
+    uint64_t m_times = 1;   // made this many times in a row
+    bool Repeats(const CServiceCall &other) const
+    {
+        return m_offset == other.m_offset && m_a == other.m_a && m_b == other.m_b && m_object == other.m_object;
+    }
 };
 
 struct CBrowseRequest {
@@ -51,6 +56,35 @@ public:
     void Reset();
     int OpenLists() const { return static_cast<int>(m_lists.size()); }
 
+    // What plughost keeps of the plug-ins' calls is bounded, so that no
+    // number of calls makes its own memory run out (after which every
+    // later call would be refused): a call that repeats the one before is
+    // counted on it; at most MAX_RECORDED_CALLS others are kept (m_calls),
+    // room being made from those reported already (Listed), and past
+    // MAX_RECORDED_CALLS browse requests the others are only counted.
+    static constexpr size_t MAX_RECORDED_CALLS = 10000;
+    // More lists open at once than this: fnOpenList is refused.
+    static constexpr size_t MAX_OPEN_LISTS = 65536;
+    void Record(const CServiceCall &call);
+    void Record(const CBrowseRequest &request);
+    // The number of m_calls[0] among every record made since the command
+    // began: the records before it were let go.
+    uint64_t FirstCall() const { return m_dropped; }
+    // The records numbered below end were reported: they may go when room is needed.
+    void Listed(uint64_t end) { m_listed = end; }
+    // Every service call Record was given: grows with each, for noticing a change.
+    uint64_t Notices() const { return m_notices; }
+    // Calls and browse requests only counted, past the records' limit.
+    uint64_t Unrecorded() const { return m_unrecorded; }
+    // How often fnObjectChanged was called for each object and code, in
+    // the order first called; up to MAX_RECORDED_CALLS pairs.
+    struct CObjectChange {
+        std::string m_object;
+        int32_t m_code;
+        uint64_t m_calls;
+    };
+    const std::vector<CObjectChange> &ObjectChanges() const { return m_objectChanges; }
+
     // What the services answer from, besides the scene.
     bool m_interactive = false;        // fnBrowseFile may open a file dialog
     bool m_hasBrowseAnswer = false;    // set on the command line; else the scene's is used
@@ -63,6 +97,17 @@ public:
     // Open enumerations: list handle -> selector.
     std::map<int32_t, int32_t> m_lists;
     int32_t m_nextList = 1;
+
+private:
+    void CountObjectChange(const CServiceCall &call, bool repeated);
+
+    uint64_t m_notices = 0;
+    uint64_t m_unrecorded = 0;
+    uint64_t m_dropped = 0;
+    uint64_t m_listed = 0;
+    std::vector<CObjectChange> m_objectChanges;
+    std::map<std::pair<std::string, int32_t>, size_t> m_objectChangeAt;  // (object, code) -> index
+    size_t m_lastObjectChange = SIZE_MAX;  // the index of the last fnObjectChanged counted; SIZE_MAX: none
 };
 
 extern CHostServices g_host;

@@ -143,7 +143,7 @@ void write_library(std::ostream &out, const CPluginLibrary &library)
             out << "  scripts: " << scripts << " (--scripts)"
                 << (CFiles::Exists(scripts) ? "" : "; it does not exist") << "\n";
     } else if (CFiles::SameName(library.FileName(), "nightjar.dll")) {
-        const std::string scripts = CPluginSet::DefaultFolder() + "\\Plugins";
+        const std::string scripts = CNightjarScripts::DefaultFolder();
         out << "  scripts: " << scripts << " (the Plugins folder beside plughost.exe, whatever --plugins says)"
             << (CFiles::IsFolder(scripts) ? "" : "; it does not exist, so Nightjar finds no scripts") << "\n";
     }

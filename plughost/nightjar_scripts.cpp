@@ -64,6 +64,8 @@ void CNightjarScripts::Use(const std::vector<std::string> &paths) { g_paths = pa
 
 const std::vector<std::string> &CNightjarScripts::Used() { return g_paths; }
 
+std::string CNightjarScripts::DefaultFolder() { return CPluginSet::DefaultFolder() + "\\Plugins"; }
+
 void CNightjarScripts::Prepare(void *module)
 {
     if (g_paths.empty()) return;
@@ -119,6 +121,8 @@ CScriptReport CNightjarScripts::Report(const CPluginLibrary &library)
             type.m_hasId = at(fields, 5) == "1";
             type.m_id = at(fields, 6);
             report.m_types.push_back(type);
+        } else if (kind == "note") {
+            report.m_notes.push_back(at(fields, 2));
         }
     }
     return report;

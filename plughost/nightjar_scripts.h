@@ -41,6 +41,7 @@ struct CScriptReport {
     std::vector<CScriptRecord> m_scripts;
     std::vector<CClassRecord> m_classes;
     std::vector<CTypeRecord> m_types;
+    std::vector<std::string> m_notes;  // "file:line: ..." places newer Lua reads another way
 };
 
 // One control of an object's panel description.
@@ -59,6 +60,9 @@ public:
     // folder (folders and script files); empty: the Plugins folder.
     static void Use(const std::vector<std::string> &paths);
     static const std::vector<std::string> &Used();
+    // Where Nightjar reads its scripts without Use: the Plugins folder
+    // beside plughost.exe.
+    static std::string DefaultFolder();
     // Called between loading a library and its GetDLLInfo.
     static void Prepare(void *module);
 

@@ -19,7 +19,10 @@ double CNumberRule::Kept(const ControlInfoRecord &info, double value)
     if (info.maximum >= info.minimum) value = value < info.minimum ? info.minimum : value > info.maximum ? info.maximum : value;
     double scale = 1;
     for (int i = 0; i < Decimals(info); ++i) scale *= 10;
-    return std::round(value * scale) / scale;
+    // A number this large has no digits after the point to round away, and
+    // scaling it would overflow to infinity: it is kept as it is.
+    const double scaled = value * scale;
+    return std::isfinite(scaled) ? std::round(scaled) / scale : value;
 }
 
 bool CNumberRule::Moved(double typed, double kept)
@@ -29,7 +32,8 @@ bool CNumberRule::Moved(double typed, double kept)
 
 std::string CNumberRule::Text(double value, int decimals)
 {
-    char text[64];
+    // The largest double has 309 digits before the point.
+    char text[400];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }

@@ -25,8 +25,8 @@ const char *const PLUGHOST_USAGE =
     "                          the failing cases (default fuzz-cases)\n"
     "  check [SCRIPT...]       the scripts Nightjar ran, their errors, the classes they registered\n"
     "                          and which became object types (with SCRIPTs: only those files)\n"
-    "  watch SCENE [COMMAND...]  (scripts/plughost) the commands (default: views --png) again\n"
-    "                          whenever the scene or a script changes; Ctrl+C ends\n"
+    "  watch SCENE [COMMAND...]  the commands (default: views --png) again whenever the scene or\n"
+    "                          a script changes; Ctrl+C ends\n"
     "  display [stop]          (scripts/plughost) keep an X display running between commands, so\n"
     "                          that each starts in a fraction of a second\n"
     "  panel SCENE OBJECT [ACTION...]\n"
@@ -36,11 +36,14 @@ const char *const PLUGHOST_USAGE =
     "                          (CONTROL: an id or a caption); -o saves the changed scene\n"
     "  edit SCENE [OBJECT] [ACTION...]\n"
     "                          a window with the scene's objects, the chosen object's panel and the\n"
-    "                          four views; without actions or --shot it stays open for the user\n"
+    "                          four views; without actions or --shot it stays open for the user;\n"
+    "                          its actions also wait:reload|scene|render, shot:FILE.png, menu:ITEM\n"
     "options:\n"
     "  --plugins DIR           plug-in folder (default: the folder of plughost.exe)\n"
     "  --scripts DIR           Nightjar's scripts from DIR instead of the Plugins folder beside\n"
     "                          plughost.exe; may be repeated\n"
+    "  --live                  edit: the live workbench: scripts reloaded when saved, a render pane\n"
+    "                          and a message pane beside the views\n"
     "  --keep-going            exit 0 after a script error all the same (default: exit 1)\n"
     "  --browse FILE           what fnBrowseFile answers (default: the scene's \"browse\", else it refuses)\n"
     "  --value [OBJECT:]ID=V   after loading, set numeric control ID of OBJECT (default: of every\n"
@@ -49,7 +52,7 @@ const char *const PLUGHOST_USAGE =
     "                          sends: a quick way to a check box's or a list's valueChanged)\n"
     "  --interactive           leave message boxes to the user (default: print them and close them)\n"
     "  --png                   views: also write a PNG\n"
-    "  --povray \"COMMAND\"      render: the command line that starts POV-Ray (default: the\n"
+    "  --povray \"COMMAND\"      render, edit --live: the command line that starts POV-Ray (default: the\n"
     "                          environment variable PLUGHOST_POVRAY; scripts/plughost sets it)\n"
     "  --width N, --height N   picture size: the export's camera shape, render's picture (640 x 480)\n"
     "  --force                 new: replace an existing scene file\n"
@@ -61,7 +64,8 @@ const char *const PLUGHOST_USAGE =
     "                          opened beside it (FILE.dialog1.png as it opened, .dialog1.screen.png\n"
     "                          over the window it came from, .dialog1.end.png before it closed)\n"
     "  -o FILE                 where the command writes\n"
-    "  --help, -h              this text (also: plughost help)\n";
+    "  --help, -h              this text (also: plughost help)\n"
+    "  --version               plughost's version, which is the plug-ins' release\n";
 
 namespace {
 
@@ -130,12 +134,21 @@ const COptionSpec kOptions[] = {
     {"--interactive", false, [](COptions &o, const std::string &) { o.m_interactive = true; }},
     {"--png", false, [](COptions &o, const std::string &) { o.m_png = true; }},
     {"--force", false, [](COptions &o, const std::string &) { o.m_force = true; }},
+    {"--live", false, [](COptions &o, const std::string &) { o.m_live = true; }},
     {"--keep-going", false, [](COptions &o, const std::string &) { o.m_keepGoing = true; }},
     {"--scripts", true, [](COptions &o, const std::string &v) { o.m_scripts.push_back(v); }},
     {"--povray", true, [](COptions &o, const std::string &v) { o.m_povray = v; }},
     {"--help", false, [](COptions &o, const std::string &) { o.m_help = true; }},
     {"-h", false, [](COptions &o, const std::string &) { o.m_help = true; }},
+    {"--version", false, [](COptions &o, const std::string &) { o.m_version = true; }},
 };
+
+const COptionSpec *find_option(const std::string &name)
+{
+    const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                   [&](const COptionSpec &s) { return name == s.m_name; });
+    return spec == std::end(kOptions) ? nullptr : spec;
+}
 
 }  // namespace
 
@@ -145,9 +158,8 @@ COptions COptions::Parse(const std::vector<std::string> &args)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (arg.size() > 1 && arg[0] == '-') {
-            const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                           [&](const COptionSpec &s) { return arg == s.m_name; });
-            if (spec == std::end(kOptions)) throw CUsageError("unknown option " + arg);
+            const COptionSpec *spec = find_option(arg);
+            if (!spec) throw CUsageError("unknown option " + arg);
             if (spec->m_takesValue && i + 1 >= args.size()) throw CUsageError(arg + " needs a value");
             spec->m_apply(options, spec->m_takesValue ? args[++i] : std::string());
         } else if (options.m_command.empty()) {
@@ -157,4 +169,10 @@ COptions COptions::Parse(const std::vector<std::string> &args)
         }
     }
     return options;
+}
+
+bool COptions::TakesValue(const std::string &option)
+{
+    const COptionSpec *spec = find_option(option);
+    return spec && spec->m_takesValue;
 }

@@ -43,6 +43,8 @@ struct COptions {
     bool m_stats = false;
     std::string m_shot;  // panel: the picture file
     bool m_help = false;       // --help, -h: the usage, on standard output
+    bool m_live = false;       // --live: edit with the live workbench
+    bool m_version = false;    // --version: the release's version, on standard output
     bool m_keepGoing = false;  // --keep-going: a script error does not fail the command
     std::vector<std::string> m_scripts;  // --scripts DIR: Nightjar's scripts instead of its Plugins folder
     std::string m_povray;      // --povray COMMAND: render's POV-Ray (else PLUGHOST_POVRAY)
@@ -50,6 +52,8 @@ struct COptions {
     // The options of a command line (without the program name); CUsageError
     // for an unknown option, a missing or a bad value.
     static COptions Parse(const std::vector<std::string> &args);
+    // Whether the option word is one that takes the word after it as its value.
+    static bool TakesValue(const std::string &option);
 };
 
 constexpr long MAX_COUNT = 100000;  // new --count: ten times the largest scenes we measure

@@ -16,7 +16,8 @@ const CVerbSpec kVerbs[] = {
     {"check", ActionVerb::Check, true, false},     {"uncheck", ActionVerb::Uncheck, true, false},
     {"select", ActionVerb::Select, true, true},    {"dblclick", ActionVerb::DoubleClick, true, true},
     {"dialog", ActionVerb::Dialog, false, false},  {"close", ActionVerb::Close, false, false},
-    {"object", ActionVerb::Object, true, false},
+    {"object", ActionVerb::Object, true, false},   {"wait", ActionVerb::Wait, true, false},
+    {"shot", ActionVerb::Shot, true, false},       {"menu", ActionVerb::Menu, true, false},
 };
 
 const CVerbSpec *verb_of(const std::string &word)

@@ -15,6 +15,14 @@
 //   close                         close the dialog as its title bar's close box does
 //   object:Torus2                 show another object's panel
 //
+// and, in the editor, on its window rather than on a panel:
+//
+//   wait:reload  wait:scene       wait until the live workbench reloaded the
+//   wait:render                   scripts after a change, loaded the scene file
+//                                 again after a change, or showed a new render
+//   shot:after.png                a picture of the editor window now
+//   menu:Save                     choose an item of the window's menu
+//
 // A caption is compared without '&' and in any case; quotes around a caption
 // or a text are optional.
 #pragma once
@@ -24,7 +32,7 @@
 
 #include "host_error.h"
 
-enum class ActionVerb { Click, Type, Check, Uncheck, Select, DoubleClick, Dialog, Close, Object };
+enum class ActionVerb { Click, Type, Check, Uncheck, Select, DoubleClick, Dialog, Close, Object, Wait, Shot, Menu };
 
 struct CAction {
     std::string m_text;   // as written, for messages

@@ -7,9 +7,11 @@
 
 #include "action_runner.h"
 #include "command_run.h"
+#include "editor_actions.h"
 #include "editor_window.h"
 #include "host_services.h"
 #include "files.h"
+#include "live_editor.h"
 #include "panel_actions.h"
 #include "panel_controls.h"
 #include "panel_host.h"
@@ -178,16 +180,34 @@ int CPanelCommand::Edit(CCommandRun &run)
     const std::string savePath = options.m_output.empty() ? run.ScenePath() : options.m_output;
     CPictures pictures;
     {
-        CEditorWindow editor(*scene, savePath, CFiles::FileName(run.ScenePath()));
+        CEditorWindow editor(*scene, savePath, CFiles::FileName(run.ScenePath()), &run.Plugins());
+        editor.m_source = run.ScenePath();
+        editor.m_povray = options.m_povray;
         if (object) editor.Select(*object);
         editor.Show();
+        if (options.m_live) editor.StartLive();
         if (interactive) {
             g_host.m_interactive = true;
             editor.RunInteractively();
             return 0;
         }
         CActionRunner runner(editor.Panels(), *scene, run.Out(), options.m_shot);
-        runner.Run(actions);
+        CEditorActions windowActions(editor);
+        runner.m_windowActions = &windowActions;
+        // What the workbench's message pane showed, for whoever ran the
+        // actions, also when one of them failed.
+        const auto report = [&] {
+            if (CLiveEditor *live = editor.Live())
+                for (const std::string &line : live->Messages()) run.Out() << "edit: live: " << line << "\n";
+        };
+        try {
+            runner.Run(actions);
+        } catch (const CActionError &) {
+            report();
+            throw;
+        }
+        report();
+        pictures = windowActions.Pictures();
         // The views catch up with the last change before the picture.
         settle_windows();
         editor.Refresh();

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -34,28 +35,74 @@ std::vector<HWND> descendants(HWND window)
     return found;
 }
 
-// Whether a label stands where a field's label is read: left of the field
-// or above it. A label right of the field on its row names another one
-// (a row "X: [ ] Y: [ ] Z: [ ]" whose labels follow their fields in the
-// template).
-bool reads_before(HWND label, HWND field)
+bool takes_input(ControlKind kind)
 {
-    RECT l, f;
-    if (!GetWindowRect(label, &l) || !GetWindowRect(field, &f)) return true;
-    return (l.left + l.right) / 2 <= f.left || (l.top + l.bottom) / 2 <= f.top;
+    return kind == ControlKind::Edit || kind == ControlKind::Combo || kind == ControlKind::List;
 }
 
-// The control a label names: the next one after it that takes input, when
-// the label stands before it.
-HWND labelled(HWND label)
+RECT rect_of(HWND window)
 {
-    for (HWND next = GetWindow(label, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
-        const ControlKind kind = CControls::KindOf(next);
-        if (kind == ControlKind::Edit || kind == ControlKind::Combo || kind == ControlKind::List)
-            return reads_before(label, next) ? next : nullptr;
-        if (kind != ControlKind::Label) return nullptr;
+    RECT r = {};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+// How far a label stands from the field it would name, as a person reads a
+// dialog: on the field's row and left of it, or else just above it and over
+// it; -1 when it stands elsewhere. A label on the row counts as nearer than
+// one above. Where the template lists them does not matter (a row
+// "X: [ ] Y: [ ] Z: [ ]" may list each label after its field).
+long label_distance(const RECT &label, const RECT &field)
+{
+    const long middle = (label.top + label.bottom) / 2;
+    const long fieldHeight = field.bottom - field.top;
+    if (middle >= field.top && middle <= field.bottom && label.right <= field.left + 2)
+        return field.left - label.right;
+    // Above: its middle over the field's top edge, within a field's height
+    // (a label may reach a little into the field below it).
+    const bool over = label.left < field.right && label.right > field.left;
+    if (over && middle < field.top && field.top - middle <= fieldHeight) return 100000 + (field.top - middle);
+    return -1;
+}
+
+// Which label names each field (field -> label) among the controls: each
+// label names the nearest field standing where it is read (of the same
+// parent window), and a field that several labels name takes the nearest.
+std::map<HWND, HWND> labels_of_fields(const std::vector<HWND> &controls)
+{
+    struct CPlaced {
+        HWND m_window;
+        RECT m_rect;
+    };
+    std::vector<CPlaced> labels, fields;
+    for (HWND control : controls) {
+        if (!IsWindowVisible(control)) continue;
+        const ControlKind kind = CControls::KindOf(control);
+        if (kind == ControlKind::Label && !WindowText(control).empty()) labels.push_back({control, rect_of(control)});
+        else if (takes_input(kind)) fields.push_back({control, rect_of(control)});
     }
-    return nullptr;
+    std::map<HWND, std::pair<HWND, long>> nearest;  // field -> its nearest label and how near
+    for (const CPlaced &label : labels) {
+        const CPlaced *named = nullptr;
+        long distance = -1;
+        for (const CPlaced &field : fields) {
+            if (GetParent(field.m_window) != GetParent(label.m_window)) continue;
+            const long d = label_distance(label.m_rect, field.m_rect);
+            if (d >= 0 && (!named || d < distance)) named = &field, distance = d;
+        }
+        if (!named) continue;
+        const auto found = nearest.find(named->m_window);
+        if (found == nearest.end() || distance < found->second.second)
+            nearest[named->m_window] = {label.m_window, distance};
+    }
+    std::map<HWND, HWND> result;
+    for (const auto &entry : nearest) result[entry.first] = entry.second.first;
+    return result;
+}
+
+bool names_a_field(HWND label, const std::map<HWND, HWND> &labels)
+{
+    return std::any_of(labels.begin(), labels.end(), [&](const auto &entry) { return entry.second == label; });
 }
 
 std::string value_of(HWND control, ControlKind kind, const CPanelHost *host)
@@ -182,12 +229,14 @@ HWND CControls::Find(HWND window, const std::string &target, bool wantsButton)
         return nullptr;
     }
     const std::string wanted = Plain(target);
+    const std::map<HWND, HWND> labels = labels_of_fields(all);
     for (HWND child : all) {
         if (!IsWindowVisible(child) || Plain(WindowText(child)) != wanted) continue;
         const ControlKind kind = KindOf(child);
         if (kind == ControlKind::Label || kind == ControlKind::Group) {
             if (wantsButton) continue;
-            if (HWND field = labelled(child)) return field;
+            for (const auto &entry : labels)
+                if (entry.second == child) return entry.first;
         } else if (kind != ControlKind::Edit) {
             return child;
         }
@@ -197,17 +246,18 @@ HWND CControls::Find(HWND window, const std::string &target, bool wantsButton)
 
 void CControls::List(HWND window, const CPanelHost *host, std::ostream &out, const std::string &indent)
 {
-    std::string label;
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
+    const std::map<HWND, HWND> labels = labels_of_fields(children);
+    for (HWND child : children) {
         if (!IsWindowVisible(child)) continue;
         const ControlKind kind = KindOf(child);
         const std::string caption = WindowText(child);
         if (kind == ControlKind::Label) {
-            // A label goes with the field after it; a text with an id of its
+            // A label goes with the field it names; a text with an id of its
             // own shows a value (a texture's name, say).
-            if (labelled(child)) label = caption;
             const int id = GetDlgCtrlID(child);
-            if (labelled(child) || id == 0xFFFF || id == -1 || id == 0) continue;
+            if (names_a_field(child, labels) || id == 0xFFFF || id == -1 || id == 0) continue;
             char number[16];
             std::snprintf(number, sizeof number, "%-6d", id);
             out << indent << number << "text: \"" << caption << "\"\n";
@@ -217,13 +267,12 @@ void CControls::List(HWND window, const CPanelHost *host, std::ostream &out, con
         char id[16];
         std::snprintf(id, sizeof id, "%-6d", GetDlgCtrlID(child));
         std::string line = indent + id + kind_name(kind);
-        const std::string shownCaption =
-            kind == ControlKind::Edit || kind == ControlKind::Combo || kind == ControlKind::List ? label : caption;
+        const auto label = labels.find(child);
+        const std::string shownCaption = takes_input(kind) ? (label != labels.end() ? WindowText(label->second) : "") : caption;
         if (!shownCaption.empty()) line += " \"" + shownCaption + "\"";
         const std::string value = value_of(child, kind, host);
         if (!value.empty()) line += ": " + value;
         if (!IsWindowEnabled(child)) line += " (disabled)";
         out << line << "\n";
-        label.clear();
     }
 }

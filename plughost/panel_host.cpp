@@ -10,6 +10,7 @@
 #include "callback_guard.h"
 #include "current.h"
 #include "host_error.h"
+#include "host_services.h"
 #include "number_rule.h"
 #include "plugin_library.h"
 #include "scene.h"
@@ -34,6 +35,15 @@ std::string exact_text(double value)
     char text[32];
     const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
     return std::string(text, end.ptr);
+}
+
+// Whether the message tells the panel of a user's action that the plug-in
+// acts on: a click, a choice from a list, a field left.
+bool acted_on(UINT message, WPARAM wParam)
+{
+    if (message != WM_COMMAND) return false;
+    const WORD code = HIWORD(wParam);
+    return code == BN_CLICKED || code == CBN_SELCHANGE || code == EN_KILLFOCUS || code == LBN_DBLCLK;
 }
 
 std::vector<HWND> child_dialogs(HWND parent)
@@ -195,9 +205,15 @@ void CPanelHost::Notify(CSceneObject &object, int32_t event)
 
 void CPanelHost::ShowNumbers()
 {
-    m_numbers.clear();
     const GetControlInfoFn info = m_current ? m_current->m_type->m_block->fnGetControlInfo : nullptr;
-    if (!info || !m_shown) return;
+    if (!info || !m_shown || m_showing || RouteOf(*m_current->m_type) != PanelRoute::Template) return;
+    m_showing = true;
+    struct CDone {
+        bool &m_flag;
+        ~CDone() { m_flag = false; }
+    } done{m_showing};
+    const HWND focus = GetFocus();
+    std::map<int, CNumberField> numbers;
     for (HWND child = GetWindow(m_shown, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (WindowClass(child) != "Edit") continue;
         const int id = GetDlgCtrlID(child);
@@ -209,9 +225,13 @@ void CPanelHost::ShowNumbers()
         }
         if (result != 1) continue;
         field.m_shown = CNumberRule::Text(field.m_info.value, CNumberRule::Decimals(field.m_info));
-        SetWindowTextA(child, field.m_shown.c_str());
-        m_numbers[id] = field;
+        const auto before = m_numbers.find(id);
+        const std::string text = WindowText(child);
+        const bool typing = child == focus && before != m_numbers.end() && text != before->second.m_shown;
+        if (!typing && text != field.m_shown) SetWindowTextA(child, field.m_shown.c_str());
+        numbers[id] = field;
     }
+    m_numbers = std::move(numbers);
 }
 
 bool CPanelHost::IsNumberField(HWND control) const
@@ -232,12 +252,15 @@ void CPanelHost::CommitNumber(HWND field)
     const CNumberField number = m_numbers[id];
     const std::string text = WindowText(field);
     if (text == number.m_shown) return;
+    // Handed over now: the field shows what the object makes of it next.
+    m_numbers[id].m_shown = text;
     const std::string label = "number field " + std::to_string(id);
     char *end = nullptr;
     double value = std::strtod(text.c_str(), &end);
     while (end && *end == ' ') ++end;
     if (text.empty() || !end || *end || !std::isfinite(value)) {
         Report(label + ": \"" + text + "\" is no number; it shows " + number.m_shown + " again");
+        m_numbers[id].m_shown = number.m_shown;
         SetWindowTextA(field, number.m_shown.c_str());
         return;
     }
@@ -288,14 +311,19 @@ INT_PTR CALLBACK CPanelHost::TemplateProc(HWND window, UINT message, WPARAM wPar
     }
     if (!host || !type) return FALSE;
     const std::string *name = host->m_current ? &host->m_current->m_name : nullptr;
+    const uint64_t notices = g_host.Notices();
     {
         CPluginCall call("fnDialogProc", name, type);
         type->m_block->fnDialogProc(window, message, wParam, lParam);
     }
     // Called by the system's dialog manager: nothing thrown may leave.
     CCallbackGuard::Catch("the panel's dialog procedure", 0, [&] {
-        if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS && window == host->m_shown)
-            host->CommitNumber(reinterpret_cast<HWND>(lParam));
+        if (window != host->m_shown) return 0;
+        const HWND control = reinterpret_cast<HWND>(lParam);
+        if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS && host->IsNumberField(control))
+            host->CommitNumber(control);
+        else if (acted_on(message, wParam) || g_host.Notices() != notices)
+            host->ShowNumbers();
         return 0;
     });
     return message == WM_INITDIALOG;

@@ -60,6 +60,12 @@ public:
     // Hands a number field's text to the object when it changed (as leaving
     // the field does); the text is kept within the field's range and decimals.
     void CommitNumber(HWND field);
+    // Reads the shown object's numbers again into a template panel's number
+    // fields, as after each action of the user and each notice from the
+    // plug-in (it may have changed them in reply), so that what the panel
+    // shows is what the object holds. A field the user is typing in keeps
+    // the typed text, which leaving it hands over.
+    void ShowNumbers();
 
     // Lines about what plughost did with the number fields, as they happen.
     std::function<void(const std::string &)> m_onReport;
@@ -84,8 +90,6 @@ private:
     void Notify(CSceneObject &object, int32_t event);
     // Leaving the shown panel hands a number being edited to its object.
     void LeavePanel();
-    // Asks the current object which edit fields hold numbers and shows them.
-    void ShowNumbers();
     void Report(const std::string &line) const;
     static INT_PTR CALLBACK TemplateProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -96,4 +100,5 @@ private:
     CSceneObject *m_current = nullptr;
     HWND m_shown = nullptr;
     std::map<int, CNumberField> m_numbers;  // control id -> field of the shown template panel
+    bool m_showing = false;                 // inside ShowNumbers: its own changes of text are no user's
 };

@@ -147,22 +147,52 @@ CSceneObject &CScene::AddObject(const CObjectType &type, const CSceneObject &pro
     m_names.insert(added.m_name);
     m_byHandle[added.m_handle] = &added;
     m_objects.push_back(std::move(object));
-    Instance instance;
-    {
-        CPluginCall call("fnCreate", &added.m_name, &type);
-        instance = type.Create();
-    }
-    if (!instance || m_byInstance.count(instance)) {
-        const std::string what = added.Describe();
+    try {
+        Create(added);
+    } catch (...) {
         m_byHandle.erase(added.m_handle);
         m_names.erase(added.m_name);
         m_objects.pop_back();
-        throw CHostError(instance ? what + ": fnCreate returned an instance another object already has"
-                                  : what + ": the plug-in made no object (fnCreate returned null)");
+        throw;
     }
-    added.m_instance = instance;
-    m_byInstance[instance] = &added;
     return added;
+}
+
+Instance CScene::Create(CSceneObject &object)
+{
+    Instance instance;
+    {
+        CPluginCall call("fnCreate", &object.m_name, object.m_type);
+        instance = object.m_type->Create();
+    }
+    if (!instance || m_byInstance.count(instance))
+        throw CHostError(instance ? object.Describe() + ": fnCreate returned an instance another object already has"
+                                  : object.Describe() + ": the plug-in made no object (fnCreate returned null)");
+    object.m_instance = instance;
+    m_byInstance[instance] = &object;
+    return instance;
+}
+
+void CScene::Destroy(CSceneObject &object)
+{
+    m_plugins.SceneNotify(object.m_handle, SCENE_NOTIFY_REMOVED);
+    if (object.m_instance && object.m_type->m_block->fnDestroy) {
+        CPluginCall call("fnDestroy", &object.m_name, object.m_type);
+        object.m_type->m_block->fnDestroy(object.m_instance);
+    }
+    m_byHandle.erase(object.m_handle);
+    m_byInstance.erase(object.m_instance);
+    object.m_instance = nullptr;
+}
+
+void CScene::Remake(CSceneObject &object, const CObjectType &type)
+{
+    Destroy(object);
+    object.m_type = &type;
+    object.m_state = 0;
+    object.m_handle = g_nextHandle++;
+    m_byHandle[object.m_handle] = &object;
+    Create(object);
 }
 
 void CScene::InitObject(CSceneObject &object)
@@ -318,16 +348,22 @@ void CScene::RemoveAll()
 {
     while (!m_objects.empty()) {
         CSceneObject &object = *m_objects.back();
-        m_plugins.SceneNotify(object.m_handle, SCENE_NOTIFY_REMOVED);
-        if (object.m_type->m_block->fnDestroy) {
-            CPluginCall call("fnDestroy", &object.m_name, object.m_type);
-            object.m_type->m_block->fnDestroy(object.m_instance);
-        }
-        m_byHandle.erase(object.m_handle);
-        m_byInstance.erase(object.m_instance);
+        Destroy(object);
         m_names.erase(object.m_name);
         m_objects.pop_back();
     }
+}
+
+void CScene::Clear()
+{
+    RemoveAll();
+    m_textures.clear();
+    m_textureByHandle.clear();
+    m_names.clear();
+    m_counters.clear();
+    m_camera = CCamera();
+    m_hasBrowse = false;
+    m_browse.clear();
 }
 
 CSceneObject *CScene::FindObject(const std::string &name) const

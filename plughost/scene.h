@@ -87,6 +87,15 @@ public:
     std::vector<uint8_t> SaveObject(const CSceneObject &object);
     // Tells the plug-ins (fnSceneNotify), then destroys every instance.
     void RemoveAll();
+    // Every object removed (RemoveAll) and every texture, the camera and the
+    // browse answer forgotten: an empty scene, to be loaded again.
+    void Clear();
+    // The object made again as one of the type (its own after its library was
+    // loaded anew, say): the plug-ins are told it was removed, its instance is
+    // destroyed and a new one created (fnCreate) under a new handle, in the
+    // same place of the list with the same name and transforms; the caller
+    // loads it. A type that makes no object leaves it without one and throws.
+    void Remake(CSceneObject &object, const CObjectType &type);
 
     const std::vector<std::unique_ptr<CSceneObject>> &Objects() const { return m_objects; }
     const std::vector<std::unique_ptr<CTexture>> &Textures() const { return m_textures; }
@@ -114,6 +123,8 @@ private:
     void Notify(const CSceneObject &object, int32_t event);  // fnNotify, when the type has it
     void ChangeState(CSceneObject &object, uint32_t bit, bool on);  // fnChangeState, when the type has it
     void ForgetName(const std::string &name);
+    void Destroy(CSceneObject &object);  // fnSceneNotify removed, then fnDestroy
+    Instance Create(CSceneObject &object);  // fnCreate; null or a taken instance throws
 
     const CPluginSet &m_plugins;
     std::vector<std::unique_ptr<CSceneObject>> m_objects;

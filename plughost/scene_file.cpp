@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "box_report.h"
 #include "host_error.h"
@@ -225,13 +226,70 @@ std::string compact(const std::string &text)
     return out;
 }
 
+// Refuses a key that appears twice in one object, naming where (the
+// parser would keep one of the two without a word). It follows the parse
+// as a path of the places open, in the form CPlace gives them.
+class CDuplicateKeys {
+public:
+    explicit CDuplicateKeys(const std::string &source) : m_source(source) {}
+    bool operator()(int, json::parse_event_t event, json &parsed)
+    {
+        switch (event) {
+        case json::parse_event_t::object_start:
+        case json::parse_event_t::array_start:
+            Enter();
+            m_open.push_back({event == json::parse_event_t::array_start, 0, "", {}});
+            break;
+        case json::parse_event_t::key: {
+            COpen &object = m_open.back();
+            object.m_key = parsed.get<std::string>();
+            if (!object.m_keys.insert(object.m_key).second)
+                throw CHostError(m_source + ": " + Path(m_open.size() - 1) + "the key \"" + object.m_key +
+                                 "\" appears twice");
+            break;
+        }
+        case json::parse_event_t::value: Enter(); break;
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end: m_open.pop_back(); break;
+        }
+        return true;
+    }
+
+private:
+    struct COpen {
+        bool m_array;
+        size_t m_next;          // an array's next index
+        std::string m_key;      // an object's key being read
+        std::set<std::string> m_keys;
+    };
+    // A value begins: in an array, it takes the next index.
+    void Enter()
+    {
+        if (!m_open.empty() && m_open.back().m_array) ++m_open.back().m_next;
+    }
+    // "objects[1].values: " for the places open below depth.
+    std::string Path(size_t depth) const
+    {
+        std::string path;
+        for (size_t i = 0; i < depth; ++i) {
+            const COpen &open = m_open[i];
+            if (open.m_array) path += "[" + std::to_string(open.m_next - 1) + "]";
+            else path += (path.empty() ? "" : ".") + open.m_key;
+        }
+        return path.empty() ? "" : path + ": ";
+    }
+
+    const std::string &m_source;
+    std::vector<COpen> m_open;
+};
+
 }  // namespace
 
 void CSceneFile::Load(const std::string &source_text, const std::string &source, CScene &scene)
 {
     json root;
     try {
-        root = json::parse(source_text);
+        root = json::parse(source_text, CDuplicateKeys(source));
     } catch (const json::exception &error) {
         std::string what = error.what();
         const size_t bracket = what.find("] ");

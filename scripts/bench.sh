@@ -16,3 +16,11 @@ for bench in nightjar/bench/startup/startup_bench.exe nightjar/bench/script_benc
   echo "== ${bench##*/}"
   "$root/scripts/wine-run" "$win_build/$bench"
 done
+# The live editor on the demo scene, with a scratch copy of the scripts it rewrites.
+echo "== live_bench.exe"
+live_scripts=$(mktemp -d)
+trap 'rm -rf "$live_scripts"; stop_display' EXIT
+cp -r "$win_build/dist/Plugins/." "$live_scripts/"
+PLUGHOST_POVRAY=${PLUGHOST_POVRAY:-$(command -v povray)} \
+  "$root/scripts/wine-run" "$win_build/plughost/tests/live_bench.exe" "Z:$win_build/dist" \
+  "Z:$root/examples/scenes/demo.json" "Z:$live_scripts"

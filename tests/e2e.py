@@ -685,7 +685,8 @@ def verbatim_annex_panels(dist):
         ran_clean(checks, "Browse with the host's browser", status, out, err)
         checks.check("the host's browser gets 13, the current name and 10",
                      'fnBrowseFile(13, "lighthouse.inc", 10) answered 0: "beacon.inc"' in out, out)
-        checks.check("the panel shows the chosen name", '1016  field: "beacon.inc"' in out.split("after the actions")[-1],
+        checks.check("the panel shows the chosen name",
+                     '1016  field "Filename:": "beacon.inc"' in out.split("after the actions")[-1],
                      out)
 
         # Annex: "Use Moray Browse" cleared in the settings, then Browse opens the
@@ -699,12 +700,27 @@ def verbatim_annex_panels(dist):
                                     "--shot", str(pictures / "annex-dialogs.png"), "-o", "picked.json")
         ran_clean(checks, "Browse with the open-file dialog", status, out, err)
         checks.check("the settings show the corners with four decimals",
-                     '1024  field: "2.3100"' in out and '1019  field: "-0.5000"' in out, out)
+                     '1024  field "Z:": "2.3100"' in out and '1019  field "X:": "-0.5000"' in out, out)
         # Each row reads "X: [ ] Y: [ ] Z: [ ]", the labels after their fields in the template.
         checks.check("a label names the field right of it, not the one left of it",
                      '1020  field "Y:": "-0.5000"' in out and '1023  field "Y:": "0.5000"' in out, out)
+        checks.check("every label of the settings names its field",
+                     all(f'{id}  field "{label}:"' in out for id, label in
+                         ((1019, "X"), (1020, "Y"), (1021, "Z"), (1022, "X"), (1023, "Y"), (1024, "Z"))), out)
+        checks.check("the name's label above its field names it", '1016  field "Filename:"' in out, out)
         checks.check("OK in the settings asks for one redraw",
                      "fnObjectChanged: Lighthouse code 12 (redraw), 1 call" in out, out)
+
+        # Fields found by the labels that name them, wherever the dialog puts them.
+        status, out, err = plughost(dist, work, "panel", "demo.json", "Lighthouse", "type:Filename=beacon.inc",
+                                    "click:Advanced", "dialog:Annex Advanced Settings", "type:Z=1.7",
+                                    "type:X=0.25", "click:OK", "-o", "labelled.json")
+        ran_clean(checks, "typing into fields named by their labels", status, out, err)
+        status, out, err = plughost(dist, work, "panel", "labelled.json", "Lighthouse", "click:Advanced",
+                                    "dialog:Annex Advanced Settings", "click:Cancel")
+        checks.check("the values typed by label were stored",
+                     '1016  field "Filename:": "beacon.inc"' in out and '1021  field "Z:": "1.7000"' in out
+                     and '1019  field "X:": "0.2500"' in out, out)
         checks.check("the host's browser is not asked once Use Moray Browse is off", "fnBrowseFile" not in out, out)
 
         for scene in ("demo", "typed"):
@@ -757,7 +773,7 @@ def terrain_data(formula, cells=16):
 def hostile_scene(dist):
     """A crafted scene file whose Terrain formula has a million terms draws its
     views and exports in the time of a flat ground; a formula the panel could
-    hold still draws."""
+    hold still draws; a key written twice is refused."""
     checks = Checks()
     with tempfile.TemporaryDirectory() as work:
         work = Path(work)
@@ -783,6 +799,19 @@ def hostile_scene(dist):
         checks.check("the crafted formula leaves the ground flat",
                      heights["Crafted"] and set(heights["Crafted"]) == {"0"}, crafted[:300])
         checks.check("a formula the panel holds shapes the ground", set(heights["Fitting"]) - {"0"}, fitting[:300])
+
+        # A key written twice is refused with its place: the parser alone would
+        # keep the last "objects" (an empty list) and save a scene of no objects.
+        objects = json.dumps(scene["objects"][1:])
+        for name, text, place in (
+                ("objects", f'{{"objects": {objects}, "objects": []}}', 'the key "objects" appears twice'),
+                ("name", '{"objects": [{"type": "Torus", "name": "A", "name": "B"}]}',
+                 'objects[0]: the key "name" appears twice')):
+            (work / "twice.json").write_text(text)
+            status, out, err = plughost(dist, work, "save", "twice.json", "-o", "twice-saved.json")
+            checks.check(f'"{name}" twice: save fails with the place named',
+                         status == 1 and f"twice.json: {place}" in err, f"{status}\n{out}{err}")
+            checks.check(f'"{name}" twice: nothing is saved', not (work / "twice-saved.json").exists())
     checks.finish()
 
 

@@ -71,6 +71,9 @@ CHECK_CASES = [
      ['the identifier "53544149-5253" is not 16 hexadecimal digits; it was read as 53544149fb250300']),
     ("no-id", {"stairs.lua": edited(('return "Stairs", "5354414952530001"', 'return "Stairs"'))}, 1,
      ["getProperties gives no identifier, so it is all zeros"]),
+    ("until-local", {"stairs.lua": "local ready = 1\nrepeat\n  local ready = nil\nuntil ready\n" + STAIRS}, 1,
+     ["stairs.lua: ran\n", "stairs.lua:4: until names ready, a local of the loop's body: until reads the ready "
+      "around the loop"]),
 ]
 
 

@@ -1,6 +1,8 @@
 // CVerbatimEditor: status texts and layout.
 #include "verbatim_editor.h"
 
+#include <algorithm>
+
 #include "classlib/ddx.h"
 #include "resource.h"
 
@@ -9,6 +11,10 @@ namespace {
 constexpr int MIN_WIDTH = 340;    // the window's outer size never goes below this
 constexpr int MIN_HEIGHT = 200;
 constexpr int LINES_PANE = 100;   // pixels left of the client width for the lines pane
+constexpr int EDIT_TOP = 25;      // the edit's top edge
+constexpr int EDIT_GAP = 10;      // between the edit and the buttons
+constexpr int BUTTON_HEIGHT = 18;
+constexpr int BAR_GAP = 4;        // between the buttons and the status bar
 
 const UINT INDICATORS[] = {IDS_NB_CARACTERS, IDS_LINES};
 
@@ -74,15 +80,20 @@ void CVerbatimEditor::OnSize(UINT, int, int)
     RedrawWindow();
 }
 
+// The status bar first: OK and Cancel stand a little above it, whatever its
+// height (its font's), and the edit takes what is left above them.
 void CVerbatimEditor::LayOutControls()
 {
     RECT client;
     GetClientRect(&client);
     const int w = client.right, h = client.bottom;
-    m_editCode.MoveWindow(5, 25, w - 10, h - 70);
-    m_btnOK.MoveWindow(w - 150, h - 35, 50, 18);
-    m_btnCancel.MoveWindow(w - 80, h - 35, 50, 18);
     m_wndStatusBar.SetPaneInfo(0, IDS_NB_CARACTERS, SBPS_NORMAL, w - LINES_PANE);
     m_wndStatusBar.SetPaneInfo(1, IDS_LINES, SBPS_STRETCH, 0);
     RepositionBars();
+    RECT bar;
+    m_wndStatusBar.GetWindowRect(&bar);
+    const int buttonsTop = h - (bar.bottom - bar.top) - BAR_GAP - BUTTON_HEIGHT;
+    m_editCode.MoveWindow(5, EDIT_TOP, w - 10, std::max(0, buttonsTop - EDIT_GAP - EDIT_TOP));
+    m_btnOK.MoveWindow(w - 150, buttonsTop, 50, BUTTON_HEIGHT);
+    m_btnCancel.MoveWindow(w - 80, buttonsTop, 50, BUTTON_HEIGHT);
 }

@@ -64,7 +64,7 @@ int CVerbatimSceneInterface::OnExport(HostId fileID, int32_t phase, OutputFn out
         output(fileID, "\n\n// ");
         output(fileID, name);
         output(fileID, "\n");
-        output(fileID, object->m_strCode);
+        output(fileID, object->WrittenCode());
         output(fileID, "\n\n");
     }
     return 0;

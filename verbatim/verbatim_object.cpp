@@ -2,6 +2,8 @@
 // the object.
 #include "verbatim_object.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "verbatim_attributes.h"
@@ -60,7 +62,7 @@ int CVerbatimObject::Print(const char *name)
 {
     if ((m_nState & STATE_PRINTED) || !IsWrittenAt(LOCATION_ANYWHERE)) return 0;
     Emit("\n\n// %s\n", name);
-    EmitText(m_strCode);
+    EmitText(WrittenCode());
     Emit("\n\n");
     return 0;
 }
@@ -75,6 +77,13 @@ void CVerbatimObject::CopyFrom(const CVerbatimObject &source)
 bool CVerbatimObject::IsWrittenAt(double location) const
 {
     return m_nExport == 1 && m_dLocation == location;
+}
+
+CString CVerbatimObject::WrittenCode() const
+{
+    std::string text(m_strCode.GetString(), static_cast<size_t>(m_strCode.GetLength()));
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return CString(text.data(), static_cast<int>(text.size()));
 }
 
 // A failed request leaves the record's host fields undefined: no name then.

@@ -31,6 +31,10 @@ public:
     void CopyFrom(const CVerbatimObject &source);  // text, location and export flag
     bool IsWrittenAt(double location) const;       // exported, and placed at location
     CString GetHostName();                         // the object's name, asked of the host
+    // The text as it is written and shown: whole, each zero byte (which the
+    // host's output and an edit control would take for the text's end,
+    // dropping the rest) as a blank. The stored text keeps its bytes.
+    CString WrittenCode() const;
 
     CString m_strCode;          // the raw POV-Ray text
     double m_dLocation = 0.0;   // a VerbatimLocation value

@@ -119,12 +119,13 @@ void CVerbatimPanel::OnBeforeReferences() { SelectLocation(IDC_VERBATIM_BEFORE_R
 void CVerbatimPanel::OnBeforeObjects() { SelectLocation(IDC_VERBATIM_BEFORE_OBJECTS); }
 void CVerbatimPanel::OnEnding() { SelectLocation(IDC_VERBATIM_ENDING); }
 
-// The editor works on a copy of the text: only OK brings it back.
+// The editor works on a copy of the text (whole, as it is written): only OK
+// brings it back.
 void CVerbatimPanel::OnEditCode()
 {
     if (!m_pVerbatim) return;
     CVerbatimEditor editor(this);
-    editor.m_strCode = m_pVerbatim->m_strCode;
+    editor.m_strCode = m_pVerbatim->WrittenCode();
     if (editor.DoModal() != IDOK) return;
     m_pVerbatim->m_strCode = editor.m_strCode;
     UpdateData(FALSE);

@@ -786,6 +786,28 @@ TEST_F(Bridge, TransformsAreWrittenOnlyIntoTablesTheScriptLeftInPlace)
     }
 }
 
+// A script's tag methods are the script's: the core reads the methods it
+// calls and writes the transforms with raw accesses, so an object whose
+// tables have "gettable" and "settable" methods is called, stored into and
+// exported as one without.
+TEST_F(Bridge, TagMethodsOfTheScriptLeaveWhatTheCoreReadsAndWrites)
+{
+    Connect(Probe({{"toPOV", "function(self, p) p:write('sphere { 0, 1 }') end"}}));
+    Instance o = Create();
+    Place(o);
+    Bind("o", o);
+    Eval("local tg = newtag() settag(o.xforms.scale, tg) settag(o, tg) "
+         "settagmethod(tg, 'gettable', function() return function() seen = 'read' end end) "
+         "settagmethod(tg, 'settable', function() seen = 'written' end)");
+    const std::string inits = Eval("return inits + 1");
+    Ops().fnInit(o);
+    EXPECT_EQ(Eval("return inits"), inits);  // the object's own init ran
+    EXPECT_EQ(Print(o), (Pieces{"// ", "Obj1", "\n", "sphere { 0, 1 }", "\n"}));
+    EXPECT_EQ(Eval("local s = rawgettable(rawgettable(o, 'xforms'), 'scale') "
+                   "return rawgettable(s, 'x'), rawgettable(s, 'y'), rawgettable(s, 'z'), seen"),
+              "2,3,4,nil");
+}
+
 TEST_F(Bridge, FailingHostServicesAreReportedAndTheScriptCallStillHappens)
 {
     Connect(Probe());

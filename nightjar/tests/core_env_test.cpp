@@ -19,7 +19,7 @@ const EnvCase kEnvCases[] = {
     {"return strfind('abc', 'x')", "nil", {}},
     {"return gsub('hello world', 'o', '0')", "hell0 w0rld,2", {}},
     {"return gsub('a b', '(%w)', '<%1>')", "<a> <b>,2", {}},
-    {"return gsub('abc', '%w', function(c) if c == 'b' then return 'B' end end)", "B,3", {}},
+    {"return gsub('abc', '(%w)', function(c) if c == 'b' then return 'B' end end)", "B,3", {}},
     {"return gsub('ab', '%w', function(c) return 7 end)", "77,2", {}},
     {"return format('%d', 2.5), format('%5.2f|%s|%x', 3.14159, 'x', 255)", "2, 3.14|x|ff", {}},
     {"return strupper('abc'), strlower('ABC'), strrep('ab', 3), strchar(72, 105)", "ABC,abc,ababab,Hi", {}},
@@ -86,7 +86,7 @@ const EnvCase kEnvCases[] = {
     {"error('at', 1)", "<error>", {"Lua error: test:1: at"}},
     {"local x = nil + 1", "<error>", {"Lua error: test:1: attempt to perform arithmetic on a nil value"}},
     {"settagmethod(1, 'index', print)", "<error>",
-     {"Lua error: test:1: settagmethod: tag methods are not supported"}},
+     {"Lua error: 1 is not a valid tag"}},
     {"return type(newtag), type(copytagmethods)", "function,function", {}},
     // the 3.2 meaning where 3.2 itself has no answer: true and false are 1
     // and nil, 5.1's functions give no booleans, 5.1's syntax keeps working

@@ -247,6 +247,9 @@ TEST_F(HostileScript, EndlessLoopIsStopped)
         {"tail calls", "local function f() return f() end f()", true},
         {"calls", "local function f(n) if n > 0 then f(n - 1) f(n - 1) end end f(100)", true},
         {"in the replacement of gsub", "gsub('a', 'a', function() while 1 do end end)", true},
+        {"in a tag method", "local t = {} settag(t, newtag()) "
+                            "settagmethod(tag(t), 'gettable', function() while 1 do end end) return t.x", true},
+        {"repeat until a > b", "repeat local x = 1 until 1 > 2", true},
         {"a pattern that backtracks for ever", "strfind(strrep('a', 100), strrep('a*', 100) .. 'b')", true},
         {"foreachi over a huge n", "foreachi({n = 2^30}, function() end)", true},
         {"foreachi of a native", "foreachi({n = 2^30}, randomseed)", true},

@@ -142,6 +142,25 @@ TEST_F(Panel, EachChangeCallsValueChangedOnce)
     }
 }
 
+// A text field's value is text; a script that reads a number from it with
+// tonumber (or arithmetic) gets none from "nan" or "inf", as in Lua 3.2, so
+// no NaN or infinity typed into a panel reaches the object.
+TEST_F(Panel, NanOrInfTypedIntoAFieldIsNoNumber)
+{
+    Instance o = Show();
+    Bind("o", o);
+    Eval("reply = function(self, id, value) "
+         "self.size = tonumber(value) or 'none' self.sum = call(function(v) return v + 0 end, {value}, 'x', nil) end");
+    for (const char *typed : {"nan", "inf", "-inf", "NaN", " nan "}) {
+        Type(NAME, typed);
+        Leave(NAME);
+        EXPECT_EQ(Eval("return o.size, o.sum"), "none,nil") << typed;
+    }
+    Type(NAME, "2.5");
+    Leave(NAME);
+    EXPECT_EQ(Eval("return o.size, o.sum"), "2.5,2.5");
+}
+
 TEST_F(Panel, TheCheckBoxesValueReachesTheObject)
 {
     Instance o = Show();

@@ -60,30 +60,79 @@ TEST(Panel, TemplatePanelShowsTheValuesAndHandsEveryChangeToTheObject)
 TEST(Panel, NumberFieldsKeepTheirRangeAndDecimals)
 {
     const struct {
-        const char *typed;
+        const char *action;
         const char *reached;  // the fnValueChanged the object got; null: none
         const char *remark;
     } cases[] = {
-        {"50", "value Box1 101=10\n", "number field 101: 50 kept within 0.10 to 10.00 in steps of 0.01: 10.00"},
-        {"0.123", "value Box1 101=0.12\n", "kept within 0.10 to 10.00 in steps of 0.01: 0.12"},
-        {"-3", "value Box1 101=0.1\n", "kept within"},
-        {"1.1", "value Box1 101=1.1\n", "fnValueChanged(Box1, 101, 1.1) answered"},  // not 1.1000000000000001
-        {"abc", nullptr, "number field 101: \"abc\" is no number; it shows 1.00 again"},
-        {"1.00", nullptr, nullptr},  // the text shown: nothing changed
+        {"type:101=50", "value Box1 101=10\n", "number field 101: 50 kept within 0.10 to 10.00 in steps of 0.01: 10.00"},
+        {"type:101=0.123", "value Box1 101=0.12\n", "kept within 0.10 to 10.00 in steps of 0.01: 0.12"},
+        {"type:101=-3", "value Box1 101=0.1\n", "kept within"},
+        {"type:101=1.1", "value Box1 101=1.1\n", "fnValueChanged(Box1, 101, 1.1) answered"},  // not 1.1000000000000001
+        {"type:101=abc", nullptr, "number field 101: \"abc\" is no number; it shows 1.00 again"},
+        {"type:101=1.00", nullptr, nullptr},  // the text shown: nothing changed
+        // Too large to round to 15 decimals: kept as typed, shown whole, never infinite.
+        {"type:118=1e300", "value Box1 118=1e+300\n", "\"Wide\": \"1000000000000000052504760255204420248704468"},
+        {"type:118=-1e308", "value Box1 118=-1e+308\n", "\"Wide\": \"-100000000000000001097906362944045541740"},
+        {"type:118=0.1234567890123456789", "value Box1 118=0.123456789", "\"Wide\": \"0.123456789012346\""},
     };
     for (const auto &c : cases) {
-        const CCommandResult result = panel({"Box1", std::string("type:101=") + c.typed});
-        ASSERT_EQ(result.m_code, 0) << c.typed << result.m_err;
+        const CCommandResult result = panel({"Box1", c.action});
+        ASSERT_EQ(result.m_code, 0) << c.action << result.m_err;
         const std::string log = PluginLog();
         if (c.reached) {
-            EXPECT_NE(log.find(c.reached), std::string::npos) << c.typed << "\n" << log;
+            EXPECT_NE(log.find(c.reached), std::string::npos) << c.action << "\n" << log;
         } else {
-            EXPECT_EQ(log.find("value Box1 101="), std::string::npos) << c.typed << "\n" << log;
+            EXPECT_EQ(log.find("value Box1 101="), std::string::npos) << c.action << "\n" << log;
         }
         if (c.remark) {
-            EXPECT_NE(result.m_out.find(c.remark), std::string::npos) << c.typed << "\n" << result.m_out;
+            EXPECT_NE(result.m_out.find(c.remark), std::string::npos) << c.action << "\n" << result.m_out;
         }
+        EXPECT_EQ(log.find("inf"), std::string::npos) << c.action << "\n" << log;
     }
+}
+
+// A button that changes the numbers (as the Beads example's "Reset to
+// defaults" does): the fields show the object's values again, so the same
+// number typed once more reaches the object, and the saved scene holds what
+// the panel shows.
+TEST(Panel, NumberFieldsAreReadAgainAfterEachAction)
+{
+    const std::string saved = ScratchFile("panel-reread.json");
+    RemoveFile(saved);
+    const CCommandResult result = panel({"Box1", "type:101=5", "click:Reset", "type:101=5", "-o", saved});
+    ASSERT_EQ(result.m_code, 0) << result.m_err << result.m_out;
+    ExpectInOrder(PluginLog(), {"value Box1 101=5\n", "panel reset Box1\n", "value Box1 101=5\n"});
+    ExpectInOrder(result.m_out, {"click:Reset\n", "type:101=5\n    fnValueChanged(Box1, 101, 5) answered 17\n",
+                                 "after the actions: the panel of Box1\n", "\"Size\": \"5.00\""});
+    const CCommandResult again = panel({"Box1"}, ReadText(saved).c_str());
+    ASSERT_EQ(again.m_code, 0) << again.m_err;
+    EXPECT_NE(again.m_out.find("101   field \"Size\": \"5.00\""), std::string::npos) << again.m_out;
+}
+
+// Millions of calls of the host's services from one click: plughost counts
+// what repeats and what passes its records' limit instead of keeping it, so
+// its memory holds and every later call and the save are served.
+TEST(Panel, ServiceCallsPastTheRecordsAreCountedAndLaterCallsServed)
+{
+    const std::string saved = ScratchFile("panel-flood.json");
+    RemoveFile(saved);
+    const CCommandResult result =
+        panel({"Box1", "click:Flood", "check:Redraw", "type:101=3", "--stats", "-o", saved});
+    ASSERT_EQ(result.m_code, 0) << result.m_err.substr(0, 2000) << result.m_out.substr(0, 2000);
+    ExpectInOrder(PluginLog(), {"flood done\n", "panel redraw Box1=1\n", "value Box1 101=3\n"});
+    // One report lists 100 lines; the redraw that follows is served, counted and listed.
+    ExpectInOrder(result.m_out, {"click:Flood\n    fnInvalidate(1, 0) (3000000 times)\n    fnInvalidate(0, 2)\n",
+                                 "    fnInvalidate(98, 2)\n    ... and 9900 more calls (--stats counts every call)\n",
+                                 "    ... and 20003 more calls, past the 10000 plughost records: counted only (--stats)\n",
+                                 "check:Redraw\n    fnObjectChanged(Box1, 12) (redraw)\n    fnInvalidate(1, 0)\n",
+                                 "\"Size\": \"3.00\"", "fnObjectChanged: Box1 code 12 (redraw), 2 calls\n",
+                                 "stats: fnObjectChanged 2\n", "stats: fnInvalidate 3030002\n"});
+    EXPECT_LT(result.m_out.size(), 20000u);
+    EXPECT_NE(result.m_err.find("fnOpenList: 65536 lists are open and none was closed"), std::string::npos);
+    EXPECT_NE(result.m_err.find("more than 1000 different warnings; the others are not shown"), std::string::npos);
+    EXPECT_LT(Count(result.m_err, "plughost: warning:"), 1010u);
+    const CCommandResult again = panel({"Box1"}, ReadText(saved).c_str());
+    EXPECT_NE(again.m_out.find("101   field \"Size\": \"3.00\""), std::string::npos) << again.m_out;
 }
 
 TEST(Panel, PanelObjectIsCreatedOnceAttachedToTheShownObjectAndFreed)

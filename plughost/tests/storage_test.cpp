@@ -1,6 +1,9 @@
 // Stored data: saving, loading, the round trip, the size check, base64.
 #include <cstring>
 
+#include "geometry.h"
+#include "live_kept.h"
+#include "pov_export.h"
 #include "scene_file.h"
 #include "test_support.h"
 
@@ -132,6 +135,40 @@ TEST_F(HostTest, DataShorterOrLongerThanThePluginReadsIsReported)
         ASSERT_EQ(g_log.m_warnings.size(), 1u);
         EXPECT_NE(g_log.m_warnings[0].find(c.warning), std::string::npos) << g_log.m_warnings[0];
     }
+}
+
+// An object whose type is gone (the live editor's reload of a broken script)
+// is kept: the scene saves its data byte for byte, draws and exports nothing
+// of it, and it is made again of its type, in its place, from that data.
+TEST_F(HostTest, AKeptObjectSavesItsDataUnchangedAndIsMadeAgainFromIt)
+{
+    CScene scene(m_plugins);
+    const std::vector<uint8_t> data = box_data(3, 0, 0, "abc");
+    CSceneFile::Load(R"({ "objects": [ { "type": "TestUnion", "name": "U1" },
+                        { "type": "TestBox", "name": "B1", "translate": [1, 2, 3], "declare": true, "data": ")" +
+                         CSceneFile::Encode(data) + R"(" } ] })",
+                     "test", scene);
+    const std::string saved = CSceneFile::Save(scene);
+    CSceneObject &box = *scene.Objects()[1];
+    const CObjectType &type = *box.m_type;
+    ResetPluginLog();
+    scene.Remake(box, CKeptTypes::For(type.m_name, type.IdText()));
+    EXPECT_NE(PluginLog().find("destroy B1"), std::string::npos) << PluginLog();
+    CKeptTypes::Hold(box, data);
+    EXPECT_TRUE(CKeptTypes::IsKept(*box.m_type));
+    EXPECT_EQ(box.m_type->IdText(), type.IdText());
+    EXPECT_EQ(CSceneFile::Save(scene), saved);
+    EXPECT_EQ(CPovExporter::Export(scene, CExportOptions()).find("B1"), std::string::npos);
+    EXPECT_TRUE(CGeometry::Collect(box, true).m_segments.empty());
+    const std::vector<uint8_t> held = CKeptTypes::Held(box);
+    scene.Remake(box, type);
+    scene.LoadObject(box, held);
+    scene.SetDeclare(box, true);
+    EXPECT_EQ(scene.Objects()[1].get(), &box);
+    EXPECT_EQ(box.m_translate[1], 2);
+    EXPECT_EQ(scene.ObjectByInstance(box.m_instance), &box);
+    EXPECT_NE(PluginLog().find("load B1 version=1 size=3 label=abc\n"), std::string::npos) << PluginLog();
+    EXPECT_EQ(CSceneFile::Save(scene), saved);
 }
 
 TEST(Base64, EncodesAndDecodes)

@@ -71,24 +71,57 @@ run "$long"
 check "long name refused" same "$rc|$(ls "$long"* 2>/dev/null | wc -l)" "1|0"
 check "long name message" grep -q "too long" err.txt
 
-# A write that fails (a full disk: the output is a link to /dev/full) is an
-# error, and the damaged output is removed (the link, never what it names).
+# An output that is no regular file (a link to a device) is refused, and
+# neither the link nor the device is touched.
 printf 'v = 1\n' > full.lua; ln -s /dev/full full.tamp
 run full
-check "write error" same "$err|$rc" "ERROR: file full.tamp could not be written.|1"
-# (wine does not delete a link to a device; a real file it does)
-[ -n "$runner" ] || check "the damaged output is removed" test ! -L full.tamp
+check "device as output" same "$err|$rc" "ERROR: file full.tamp could not be created.|1"
+check "the link is left" test -L full.tamp
 check "/dev/full is still there" [ -c /dev/full ]
 
-# A read that fails: the input is a folder, which the C library opens on
-# Linux but cannot read (Windows refuses to open it: "not found").
+# An output that is the input itself (a link to it, or another name of it)
+# is refused; the script is left as it was.
+for link in "ln -s same1.lua same1.tamp" "ln same2.lua same2.tamp"; do
+  name=${link##* }; name=${name%.tamp}
+  printf 'keep = 1\n' > "$name.lua"; $link
+  run "$name"
+  check "output is the input ($link)" same "$err|$rc|$(cat "$name.lua")" \
+    "ERROR: file $name.tamp could not be created: it is the input file $name.lua itself.|1|keep = 1"
+done
+
+# Only a regular file is read: a device or a pipe is refused as not found,
+# at once (a pipe nobody writes would be read for ever).
+mkfifo pipe.lua; ln -s /dev/zero zero.lua
+for name in pipe zero; do
+  $runner "$bin" "$name" >out.txt 2>err.txt & pid=$!
+  for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid; rc=hung; else wait $pid; rc=$?; fi
+  err=$(tr -d '\r' <err.txt)
+  check "$name.lua is no regular file" same "$err|$rc|$(ls $name.tamp* 2>/dev/null)" "ERROR: file $name.lua not found.|1|"
+done
+if [ -n "$runner" ]; then
+  # The Windows device names, which name a device in any folder and with any extension.
+  for name in nul com1 NUL; do
+    run $name
+    check "device $name" same "$err|$rc|$(ls -- $name.* 2>/dev/null)" "ERROR: file $name.lua not found.|1|"
+  done
+fi
+
+# A write that fails (a full disk, here a file size limit) is an error; no
+# temporary file is left and an older output stays as it was.
+if [ -z "$runner" ]; then
+  cp big.tamp kept.tamp; cp big.tamp before.tamp; cp big.lua kept.lua; printf 'more' >> kept.lua
+  ( trap '' XFSZ; ulimit -f 64; exec "$bin" kept ) >out.txt 2>err.txt; rc=$?; err=$(tr -d '\r' <err.txt)
+  check "write error" same "$err|$rc" "ERROR: file kept.tamp could not be written.|1"
+  check "the older output is kept" cmp -s kept.tamp before.tamp
+fi
+check "no temporary file is left" same "$(ls ./*.tmp* 2>/dev/null)" ""
+
+# A folder is no regular file either: refused as not found, as Windows
+# refuses to open it.
 mkdir folder.lua
 run folder
-if [ -z "$runner" ]; then
-  check "read error" same "$err|$rc|$(ls folder.tamp 2>/dev/null)" "ERROR: file folder.lua could not be read.|1|"
-else
-  check "a folder as input" same "$rc|$(ls folder.tamp 2>/dev/null)" "1|"
-fi
+check "a folder as input" same "$err|$rc|$(ls folder.tamp 2>/dev/null)" "ERROR: file folder.lua not found.|1|"
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -162,6 +162,24 @@ TEST_F(VerbatimPanel, EditorOpensWithTheTextAndTheCaretAtItsEnd)
     EXPECT_EQ(end, 17u);
 }
 
+// A zero byte in the stored text: the editor shows the text whole (the zero
+// byte as a blank); Cancel keeps the stored bytes, OK stores what was shown.
+TEST_F(VerbatimPanel, EditorShowsATextWithAZeroByteWhole)
+{
+    const std::string code("a\0b", 3);
+    for (int button : {IDCANCEL, IDOK}) {
+        Attach(stored(1, 0.0, code));
+        std::string shown;
+        m_driver.Then(EDITOR, [&](HWND editor) {
+            shown = CDialogDriver::Text(GetDlgItem(editor, CODE));
+            CDialogDriver::Click(editor, button);
+        });
+        CDialogDriver::Click(m_window, EDIT_BUTTON);
+        EXPECT_EQ(shown, "a b");
+        EXPECT_EQ(Object().code, button == IDOK ? "a b" : code) << button;
+    }
+}
+
 TEST_F(VerbatimPanel, CancelInTheEditorChangesNothing)
 {
     Attach(stored(1, 2.0, "kept"));
@@ -217,23 +235,28 @@ TEST_F(VerbatimPanel, TooLongTextIsRefusedWithTheLibraryMessageAndTheEditorStays
 
 // The layout of every size, as the editor opens and after it was shrunk
 // below its minimum: the edit and the buttons follow the client area, and
-// OK and Cancel are not hidden behind the status bar.
+// OK and Cancel stand wholly above the status bar, whatever its height.
 TEST_F(VerbatimPanel, EditorLaysOutItsControlsAsItOpensAndSnapsTo340By200)
 {
     const struct {
         const char *name;
-        SIZE resize;  // {0, 0}: as opened
-        SIZE window;  // expected outer size; {0, 0}: any
+        SIZE resize;    // {0, 0}: as opened
+        SIZE window;    // expected outer size; {0, 0}: any
+        int barHeight;  // the status bar's least height, set before the resize; 0: its own
     } cases[] = {
-        {"as opened", {0, 0}, {0, 0}},
-        {"shrunk below the minimum", {120, 80}, {340, 200}},
-        {"shrunk in width only", {100, 400}, {340, 400}},
+        {"as opened", {0, 0}, {0, 0}, 0},
+        {"shrunk below the minimum", {120, 80}, {340, 200}, 0},
+        {"shrunk in width only", {100, 400}, {340, 400}, 0},
+        {"a tall status bar", {500, 400}, {500, 400}, 44},
+        {"a tall status bar at the minimum", {340, 200}, {340, 200}, 40},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Attach(stored(1, 0.0, "x"));
         RECT window = {}, client = {}, edit = {}, ok = {}, cancel = {}, status = {};
         m_driver.Then(EDITOR, [&](HWND editor) {
+            HWND bar = FindWindowExA(editor, nullptr, STATUSCLASSNAMEA, nullptr);
+            if (c.barHeight) SendMessageA(bar, SB_SETMINHEIGHT, c.barHeight, 0);
             if (c.resize.cx) SetWindowPos(editor, nullptr, 0, 0, c.resize.cx, c.resize.cy, SWP_NOMOVE | SWP_NOZORDER);
             GetWindowRect(editor, &window);
             GetClientRect(editor, &client);
@@ -244,7 +267,7 @@ TEST_F(VerbatimPanel, EditorLaysOutItsControlsAsItOpensAndSnapsTo340By200)
             place(GetDlgItem(editor, CODE), edit);
             place(GetDlgItem(editor, IDOK), ok);
             place(GetDlgItem(editor, IDCANCEL), cancel);
-            place(FindWindowExA(editor, nullptr, STATUSCLASSNAMEA, nullptr), status);
+            place(bar, status);
             CDialogDriver::Click(editor, IDCANCEL);
         });
         CDialogDriver::Click(m_window, EDIT_BUTTON);
@@ -253,19 +276,19 @@ TEST_F(VerbatimPanel, EditorLaysOutItsControlsAsItOpensAndSnapsTo340By200)
             EXPECT_EQ(window.bottom - window.top, c.window.cy);
         }
         const int w = client.right, h = client.bottom;
+        EXPECT_EQ(status.bottom, h);
+        if (c.barHeight) EXPECT_GE(status.bottom - status.top, c.barHeight);
         EXPECT_EQ(edit.left, 5);
         EXPECT_EQ(edit.top, 25);
         EXPECT_EQ(edit.right - edit.left, w - 10);
-        EXPECT_EQ(edit.bottom - edit.top, h - 70);
         EXPECT_EQ(ok.left, w - 150);
-        EXPECT_EQ(ok.top, h - 35);
         EXPECT_EQ(ok.right - ok.left, 50);
         EXPECT_EQ(cancel.left, w - 80);
         EXPECT_EQ(cancel.bottom - cancel.top, 18);
-        EXPECT_EQ(status.bottom, h);
-        // The buttons end a little under the bar's top edge, but their most part shows.
-        EXPECT_LT(ok.top + (ok.bottom - ok.top) / 2, status.top);
-        EXPECT_LT(cancel.top + (cancel.bottom - cancel.top) / 2, status.top);
+        EXPECT_EQ(ok.top, cancel.top);
+        // Wholly above the bar, a few pixels apart, the edit ending above them.
+        EXPECT_EQ(ok.bottom, status.top - 4);
+        EXPECT_EQ(edit.bottom, ok.top - 10);
     }
 }
 

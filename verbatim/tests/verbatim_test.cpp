@@ -54,6 +54,24 @@ TEST_F(Verbatim, StoredDataComesBackByteForByte)
     m_type->fnDestroy(object);
 }
 
+// A zero byte inside the stored text: the text is written whole (the zero
+// byte as a blank, since the host's output ends a text at a zero byte),
+// where it is printed and where it is located, and saved back unchanged.
+TEST_F(Verbatim, AZeroByteInTheTextCutsNothing)
+{
+    const char raw[] = "box{0,1}\0// after the zero byte\n\0\0sphere{0,1}";
+    const std::string code(raw, sizeof raw - 1);
+    const std::string written = "box{0,1} // after the zero byte\n  sphere{0,1}";
+    for (double location : {0.0, 1.0}) {
+        const std::vector<uint8_t> data = stored(1, location, code);
+        Instance object = Create("Z", &data);
+        const std::string out = location == 0.0 ? PrintObject(m_type, object, "Z") : Export(PHASE_BEGIN);
+        EXPECT_EQ(out, "\n\n// Z\n" + written + "\n\n") << location;
+        EXPECT_EQ(Hex(SaveObject(m_type, object)), Hex(data)) << location;
+        m_type->fnDestroy(object);
+    }
+}
+
 // A scene file cut short anywhere: the load takes what is there, and the
 // object saves consistently afterwards.
 TEST_F(Verbatim, TruncatedDataLoadsWithoutHarm)

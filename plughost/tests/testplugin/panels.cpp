@@ -14,6 +14,11 @@
 //                            textures, 203 "More..." (modal "Test Details": 301
 //                            check box, OK, Cancel), OK, Cancel
 //     115 "Open file..."     the system's open-file dialog
+//     118 number "Wide"      any double, 15 decimals
+//     116 "Reset"            size 1 and wide 0 again (then fnObjectChanged 12 and fnInvalidate)
+//     117 "Flood"            the host's services called millions of times (fnInvalidate
+//                            repeated and with ever new arguments, lists opened and
+//                            never closed, unknown lists asked), then a redraw
 //   TestUnion, panel-object route, as the class framework does it: fnCreatePanel
 //   makes one panel window (a child dialog of the host's window, not visible)
 //   and returns its own object; fnAttachPanel shows an object in it.
@@ -111,6 +116,23 @@ void redraw(TestObject *object)
 {
     g_blocks[object->type]->fnObjectChanged(object, OBJECT_CHANGED_REDRAW);
     g_scene->fnInvalidate(1, 0);
+}
+
+// Calls the host's services as a runaway script may: each kind far more
+// often than the host could record one by one.
+void flood()
+{
+    for (int i = 0; i < 3000000; ++i) g_scene->fnInvalidate(1, 0);
+    for (int i = 0; i < 30000; ++i) g_scene->fnInvalidate(i, 2);
+    for (int i = 0; i < 70000; ++i) {
+        int32_t list;
+        g_scene->fnOpenList(1, &list);
+    }
+    for (int i = 0; i < 30000; ++i) {
+        HostHandle handle;
+        g_scene->fnGetListItem(-1 - i, 0, &handle);
+    }
+    note("flood done");
 }
 
 // ---- Modal dialogs ----
@@ -239,6 +261,14 @@ intptr_t __stdcall box_dialog_proc(void *window, uint32_t message, uintptr_t wPa
             show_box(panel, object);
         } else if (id == 115 && code == BN_CLICKED) {
             open_file();
+        } else if (id == 116 && code == BN_CLICKED) {
+            object->size = 1;
+            object->wide = 0;
+            note("panel reset " + object->name);
+            redraw(object);
+        } else if (id == 117 && code == BN_CLICKED) {
+            flood();
+            redraw(object);
         }
     } else if (message == WM_DESTROY && panel == g_boxPanel) {
         note("panel destroyed");
@@ -252,7 +282,7 @@ void *__stdcall box_get_dialog()
     static CTemplate *panel = nullptr;
     note("getdialog");
     if (!panel) {
-        panel = new CTemplate(WS_CHILD | WS_CAPTION | DS_CONTROL, 130, 128, "", false);
+        panel = new CTemplate(WS_CHILD | WS_CAPTION | DS_CONTROL, 130, 142, "", false);
         panel->Item(STATIC, 0, 4, 6, 40, 10, 0xFFFF, "Size")
             .Item(EDIT, FIELD, 50, 4, 74, 12, 101, "")
             .Item(STATIC, 0, 4, 22, 40, 10, 0xFFFF, "Label")
@@ -262,7 +292,11 @@ void *__stdcall box_get_dialog()
             .Item(BUTTON, PUSH, 4, 70, 58, 14, 104, "Browse...")
             .Item(BUTTON, PUSH, 66, 70, 58, 14, 112, "Message")
             .Item(BUTTON, PUSH, 4, 88, 58, 14, 114, "Pick...")
-            .Item(BUTTON, PUSH, 66, 88, 58, 14, 115, "Open file...");
+            .Item(BUTTON, PUSH, 66, 88, 58, 14, 115, "Open file...")
+            .Item(STATIC, 0, 4, 108, 40, 10, 0xFFFF, "Wide")
+            .Item(EDIT, FIELD, 50, 106, 74, 12, 118, "")
+            .Item(BUTTON, PUSH, 4, 122, 58, 14, 116, "Reset")
+            .Item(BUTTON, PUSH, 66, 122, 58, 14, 117, "Flood");
     }
     return const_cast<DLGTEMPLATE *>(panel->Get());
 }
@@ -271,14 +305,15 @@ void __stdcall box_free_dialog(void *) { note("freedialog"); }
 
 int32_t __stdcall box_control_info(Instance instance, int32_t id, ControlInfoRecord *record)
 {
-    if (id != 101) return 0;
+    if (id != 101 && id != 118) return 0;
     const TestObject *object = static_cast<TestObject *>(instance);
+    const bool wide = id == 118;
     record->word0 = 100;
     record->word4 = 1;
-    record->value = object->size;
-    record->minimum = 0.1;
-    record->maximum = 10;
-    record->decimals = 2;
+    record->value = wide ? object->wide : object->size;
+    record->minimum = wide ? -1e308 : 0.1;
+    record->maximum = wide ? 1e308 : 10;
+    record->decimals = wide ? 15 : 2;
     record->range = record->maximum - record->minimum;
     record->word44 = 1;
     return 1;

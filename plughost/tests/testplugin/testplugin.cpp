@@ -40,6 +40,7 @@ enum Control {
     CONTROL_TEXTURE = 109,      // a box's texture: the scene's texture of that number (from 0)
     CONTROL_FLOOD_TEXT = 110,   // at print: that many bytes of comment lines more, in 64 KiB calls
     CONTROL_FLOOD_SEGMENTS = 111,  // that many segments more in the wireframe
+    CONTROL_WIDE = 118,         // the box panel's number of any size
 };
 
 struct TypeSpec {
@@ -426,6 +427,7 @@ int32_t __stdcall value_changed(Instance instance, int32_t id, double value)
     note("value " + object->name + " " + std::to_string(id) + "=" + num(value));
     switch (id) {
     case CONTROL_SIZE: object->size = value; break;
+    case CONTROL_WIDE: object->wide = value; break;
     case CONTROL_SIZE_LIE: object->lie = static_cast<int32_t>(value); break;
     case CONTROL_BOXES: object->boxes = static_cast<int32_t>(value); break;
     case CONTROL_BROWSE: browse(object); break;

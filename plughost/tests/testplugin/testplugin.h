@@ -19,6 +19,7 @@ struct TestObject {
     HostHandle handle = 0;
     std::string name = "?";
     double size = 1;
+    double wide = 0;       // the panel's number field of any size
     int32_t lie = 0;
     int32_t boxes = 0;
     bool misuse = false;

@@ -1,0 +1,19 @@
+// Reading the PNG pictures POV-Ray writes, for showing them in a window:
+// non-interlaced, 8 or 16 bits a sample, grey, RGB or either with alpha.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CPngPicture {
+    int m_width = 0, m_height = 0;
+    std::vector<uint8_t> m_bgra;  // rows top first, blue, green, red and a zero byte a pixel
+};
+
+class CPngRead {
+public:
+    // The picture in the file's bytes; CHostError when they are none of the
+    // kinds above or damaged.
+    static CPngPicture Decode(const std::string &bytes);
+};
