@@ -13,10 +13,12 @@ import gzip
 import json
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -349,6 +351,49 @@ def render_digest(checks, dist, work):
                  status == 1 and 'no object type "Stairz"' in err and "plughost: dg.png is stale" in err, err)
 
 
+def processes(program, *words):
+    """The Linux processes that still run (a zombie has ended) of the program
+    (the end of the first word of the command line) with each of the words
+    among the others."""
+    found = []
+    for proc in Path("/proc").glob("[0-9]*"):
+        try:
+            line = (proc / "cmdline").read_bytes().decode(errors="replace").split("\0")
+            running = (proc / "stat").read_text().rsplit(") ", 1)[1][0] != "Z"
+        except (OSError, IndexError):
+            continue
+        if running and line[0].endswith(program) and all(word in line[1:] for word in words):
+            found.append(int(proc.name))
+    return found
+
+
+def render_ends_with_plughost(checks, dist, work):
+    """A POV-Ray still at work when plughost ends without ending it (killed;
+    Ctrl+C in the terminal never reaches a program that wine started) ends
+    as well, once plughost's heartbeat stops. The waits are bounded."""
+    scripts = folder(work, "render-kill", {"stairs.lua": STAIRS})
+    plughost(dist, work, "new", "rk.json", "Stairs", "--scripts", str(scripts))
+    seconds = str(100000 + os.getpid())  # a stand-in for POV-Ray that no other run starts
+    run = subprocess.Popen([str(ROOT / "scripts" / "plughost"), "render", "rk.json", "--scripts", str(scripts),
+                            "--povray", f"/bin/sh -c 'sleep {seconds}' sh"], cwd=work,
+                           env=dict(os.environ, PLUGHOST_EXE=str(dist / "plughost.exe")),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 60
+    while not processes("sleep", seconds) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    started = processes("sleep", seconds)
+    checks.check("the stand-in POV-Ray runs", bool(started))
+    for pid in processes("plughost.exe", "rk.json"):
+        os.kill(pid, signal.SIGKILL)
+    run.wait(timeout=60)
+    while processes("sleep", seconds) and time.monotonic() < deadline:
+        time.sleep(0.2)
+    left = processes("sleep", seconds)
+    checks.check("it ended after plughost was killed", started and not left, left)
+    for pid in left:
+        os.kill(pid, signal.SIGKILL)
+
+
 def linux_paths(checks, dist, work):
     """Under the Linux wrapper, messages name files by Linux paths, as typed."""
     types = work / "types" / "mytype"
@@ -394,6 +439,7 @@ def main():
         make_scene(checks, dist, work)
         watch_and_display(checks, dist, work)
         render_digest(checks, dist, work)
+        render_ends_with_plughost(checks, dist, work)
         linux_paths(checks, dist, work)
     checks.finish()
 
