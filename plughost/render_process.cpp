@@ -335,17 +335,17 @@ private:
     int m_code = -1;
 };
 
-bool is_linux_program(const std::string &program)
+}  // namespace
+
+bool CRenderProcess::IsLinuxProgram(const std::string &program)
 {
     const size_t first = program.find_first_not_of(" \t");
     return first != std::string::npos && program[first] == '/' && unix_name_function();
 }
 
-}  // namespace
-
 std::unique_ptr<CRenderProcess> CRenderProcess::Start(const std::string &program,
                                                       const std::vector<CProgramWord> &words, const std::string &folder)
 {
-    if (is_linux_program(program)) return std::make_unique<CUnixProcess>(program, words, folder);
+    if (IsLinuxProgram(program)) return std::make_unique<CUnixProcess>(program, words, folder);
     return std::make_unique<CWindowsProcess>(program, words, folder);
 }
