@@ -151,8 +151,13 @@ void CPovRayRender::Start(const CRenderRequest &request)
     m_result.m_scene = request.m_scene;
     // Its own name for each render, so that two renders of one picture (a
     // render beside a watch) never write into each other's part.
-    m_part = CFiles::ReplaceExtension(request.m_picture, "." + std::to_string(GetCurrentProcessId()) + "-" +
-                                                             std::to_string(++s_renders) + ".part.png");
+    const std::string run = "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++s_renders) + ".part";
+    m_part = CFiles::ReplaceExtension(request.m_picture, run + ".png");
+    // A Windows POV-Ray shows its messages in a window of its own: it writes
+    // them to a file as well, which is read with its output.
+    m_log = CRenderProcess::IsLinuxProgram(request.m_povray)
+                ? ""
+                : CFiles::ReplaceExtension(request.m_picture, run + ".txt");
     std::vector<CProgramWord> words = {
         {"+I" + CFiles::FileName(request.m_scene), ""},
         {"+O", m_part},
@@ -162,6 +167,7 @@ void CPovRayRender::Start(const CRenderRequest &request)
          {"+W" + std::to_string(request.m_width), "+H" + std::to_string(request.m_height), std::string("+FN"),
           std::string("-D"), std::string("+A0.3"), std::string("Display=off"), std::string("-V")})
         words.push_back({word, ""});
+    if (!m_log.empty()) words.push_back({"+GA", m_log});
     m_process = CRenderProcess::Start(request.m_povray, words, CFiles::Folder(request.m_scene));
 }
 
@@ -191,6 +197,10 @@ void CPovRayRender::Finish(bool cancelled)
     const int code = m_process->ExitCode();
     m_result.m_output = m_process->Output();
     m_process.reset();
+    if (!m_log.empty() && CFiles::Exists(m_log)) {
+        m_result.m_output += CFiles::Read(m_log);
+        DeleteFileA(CFiles::FromStartFolder(m_log).c_str());
+    }
     m_result.m_messages = Messages(m_result.m_output);
     m_result.m_cancelled = cancelled;
     const std::string part = CFiles::FromStartFolder(m_part);
@@ -228,15 +238,23 @@ std::vector<CRenderMessage> CPovRayRender::Messages(const std::string &output)
     if (first == lines.size()) first = 0;
     std::vector<CRenderMessage> messages;
     bool continues = false;  // the line before was a message's
+    CRenderMessage place;    // "File: a.pov  Line: 3" names the place of the next message
+    const std::string file = "File: ", lineWord = "  Line: ";
     for (size_t i = first; i < lines.size(); ++i) {
         const std::string &line = lines[i];
         CRenderMessage message;
+        const size_t at = line.find(lineWord);
         if (continues && line.size() > 1 && line[0] == ' ' && line[1] != ' ') {
             messages.back().m_text += line;
         } else if (read_message(line, message)) {
+            if (message.m_file.empty()) message.m_file = place.m_file, message.m_line = place.m_line;
+            place = CRenderMessage();
             messages.push_back(message);
             continues = true;
         } else {
+            if (starts_with(line, file) && at != std::string::npos)
+                place.m_file = line.substr(file.size(), at - file.size()),
+                place.m_line = std::atoi(line.c_str() + at + lineWord.size());
             continues = false;
         }
     }

@@ -72,7 +72,9 @@ public:
     const CRenderResult &Result() const { return m_result; }
 
     // POV-Ray's errors and warnings in what it wrote: the lines after its
-    // banner that say what went wrong, each with its continuation lines.
+    // banner that say what went wrong, each with its continuation lines and
+    // the place it names before it ("File 'a.pov' line 3: ...") or on the
+    // line before it ("File: a.pov  Line: 3", in its message file).
     static std::vector<CRenderMessage> Messages(const std::string &output);
 
 private:
@@ -80,6 +82,7 @@ private:
 
     CRenderRequest m_request;
     std::string m_part;  // the picture POV-Ray writes, beside the request's
+    std::string m_log;   // a Windows POV-Ray's messages (+GA), beside it; empty for a Linux one
     std::unique_ptr<CRenderProcess> m_process;
     CRenderResult m_result;
 };

@@ -6,7 +6,12 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "files.h"
 #include "host_error.h"
@@ -40,8 +45,12 @@ public:
     }
     ~CRunFolder()
     {
-        for (const char *name : {"output", "status", "status.part", "child", "shell"}) DeleteFileA(File(name).c_str());
-        RemoveDirectoryA(m_path.c_str());
+        for (const char *name : {"output", "status", "status.part", "child", "shell", "heartbeat"})
+            DeleteFileA(File(name).c_str());
+        // A file still open in a process that has just ended goes with its
+        // last handle, a moment later.
+        for (int i = 0; i < 100 && !RemoveDirectoryA(m_path.c_str()) && GetLastError() == ERROR_DIR_NOT_EMPTY; ++i)
+            Sleep(POLL_MS);
     }
     CRunFolder(const CRunFolder &) = delete;
     CRunFolder &operator=(const CRunFolder &) = delete;
@@ -134,6 +143,53 @@ PROCESS_INFORMATION start(std::string commandLine, const std::string &folder, ST
     return process;
 }
 
+// A file whose time plughost renews every second from a thread of its own,
+// from its construction to its end: a Linux program's watcher knows by it
+// that plughost still runs.
+class CHeartbeat {
+public:
+    static constexpr int STALE_SECONDS = 10;  // a beat older than this: plughost is gone
+
+    explicit CHeartbeat(std::string path) : m_path(std::move(path))
+    {
+        Beat();
+        m_thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            while (!m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; })) Beat();
+        });
+    }
+    ~CHeartbeat()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    CHeartbeat(const CHeartbeat &) = delete;
+    CHeartbeat &operator=(const CHeartbeat &) = delete;
+
+private:
+    void Beat() const
+    {
+        HANDLE file =
+            CreateFileA(m_path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        SetFileTime(file, nullptr, nullptr, &now);
+        CloseHandle(file);
+    }
+
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 class CWindowsProcess : public CRenderProcess {
 public:
     CWindowsProcess(const std::string &program, const std::vector<CProgramWord> &words, const std::string &folder)
@@ -142,8 +198,9 @@ public:
         for (const CProgramWord &word : words)
             commandLine += " " + windows_word(word.m_text + (word.m_path.empty() ? "" : full_path(word.m_path)));
         SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-        HANDLE output = CreateFileA(m_run.File("output").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE output = CreateFileA(m_run.File("output").c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
         if (output == INVALID_HANDLE_VALUE) throw CHostError("cannot make " + m_run.File("output"));
         STARTUPINFOA startup = {sizeof startup};
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -203,11 +260,13 @@ public:
         for (const CProgramWord &word : words)
             command += " " + shell_word(word.m_text + (word.m_path.empty() ? "" : unix_path(word.m_path)));
         const std::string output = Unix("output");
-        const std::string script = "exec 2> /dev/null; echo $$ > " + Unix("shell") + "; cd " +
-                                   shell_word(unix_path(folder)) + " 2> " + output + " && { $(command -v setsid) " +
-                                   command + " >> " + output + " 2>&1 & echo $! > " + Unix("child") +
-                                   "; wait $!; }; echo $? > " + Unix("status.part") + "; mv " + Unix("status.part") +
-                                   " " + Unix("status");
+        // The shell's lines, one after the other.
+        const std::string script = "exec 2> /dev/null; echo $$ > " + Unix("shell") + "; if cd " +
+                                   shell_word(unix_path(folder)) + " 2> " + output + "; then $(command -v setsid) " +
+                                   command + " >> " + output + " 2>&1 & child=$!; echo $child > " + Unix("child") +
+                                   "; " + Watchdog() +
+                                   " wait $child; code=$?; kill $watchdog; else code=$?; fi; echo $code > " +
+                                   Unix("status.part") + "; mv " + Unix("status.part") + " " + Unix("status");
         STARTUPINFOA startup = {sizeof startup};
         CloseHandle(start("/bin/sh -c " + windows_word(script), "", startup, false).hProcess);
         m_started = GetTickCount();
@@ -257,23 +316,36 @@ public:
 private:
     std::string Unix(const char *name) const { return shell_word(unix_path(m_run.File(name))); }
 
+    // What ends the program when plughost ends without ending it (killed,
+    // or Ctrl+C in the terminal, which never reaches the program's session
+    // of its own): a watcher in the shell, to which plughost's heartbeat
+    // file tells that it still runs.
+    std::string Watchdog() const
+    {
+        const std::string beat = Unix("heartbeat");
+        return "(while [ $(($(date +%s) - $(stat -c %Y " + beat + " || echo 0))) -lt " +
+               std::to_string(CHeartbeat::STALE_SECONDS) +
+               " ]; do sleep 1; done; kill -KILL -$child || kill -KILL $child) & watchdog=$!;";
+    }
+
     CRunFolder m_run;
+    CHeartbeat m_heartbeat{m_run.File("heartbeat")};
     DWORD m_started = 0;
     bool m_ended = false;
     int m_code = -1;
 };
 
-bool is_linux_program(const std::string &program)
+}  // namespace
+
+bool CRenderProcess::IsLinuxProgram(const std::string &program)
 {
     const size_t first = program.find_first_not_of(" \t");
     return first != std::string::npos && program[first] == '/' && unix_name_function();
 }
 
-}  // namespace
-
 std::unique_ptr<CRenderProcess> CRenderProcess::Start(const std::string &program,
                                                       const std::vector<CProgramWord> &words, const std::string &folder)
 {
-    if (is_linux_program(program)) return std::make_unique<CUnixProcess>(program, words, folder);
+    if (IsLinuxProgram(program)) return std::make_unique<CUnixProcess>(program, words, folder);
     return std::make_unique<CWindowsProcess>(program, words, folder);
 }

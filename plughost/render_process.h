@@ -29,6 +29,10 @@ public:
     static std::unique_ptr<CRenderProcess> Start(const std::string &program, const std::vector<CProgramWord> &words,
                                                  const std::string &folder);
 
+    // Whether the command line starts a Linux program: under wine, one
+    // whose program is an absolute Linux path.
+    static bool IsLinuxProgram(const std::string &program);
+
     // Whether the program has ended; never waits.
     virtual bool Ended() = 0;
     // Ends the program at once; returns when it has ended.

@@ -150,6 +150,12 @@ ensure_wineprefix() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N >/dev/null 2>&1 || true
     timeout "$wine_wait" wineserver -w || true
   fi
+  # The title bars' buttons are glyphs of wine's Marlett font; without it in
+  # the prefix's Fonts folder wine draws them as the letters "0 1 r".
+  local marlett=/usr/share/wine/fonts/marlett.ttf
+  if [ -f "$marlett" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" && cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
   # A program that crashes starts the debugger, which here waits for ever and
   # holds the test run with it; without one the program ends with an error.
   if ! grep -q '^"Debugger"=""' "$WINEPREFIX/system.reg" 2>/dev/null; then

@@ -15,6 +15,7 @@ packages=(
   libz-mingw-w64-dev zlib1g-dev googletest
   nlohmann-json3-dev libstb-dev
   wine wine32:i386 xvfb xauth
+  fonts-wine
   povray
 )
 

@@ -114,13 +114,13 @@ def main(dist, pictures=None):
         checks.check("the reloads made the torus again from its data",
                      "edit: live: reload 1: 6 objects made again\n" in out, out)
         checks.check("an error in the redraw is shown with the method, the object, the file and the line",
-                     "edit: live: during wireframe of Ring (fnBuildLazyWireframe): Lua error: scripts\\torus.lua:"
+                     "edit: live: during wireframe of Ring (fnBuildLazyWireframe): Lua error: scripts/torus.lua:"
                      in out, out)
         checks.check("the broken script's objects are kept",
                      "edit: live: reload 3: 5 objects made again, 1 object kept without their type" in out, out)
         checks.check("the error is shown with the script's file and line",
-                     "edit: live: during GetDLLInfo of nightjar.dll (the script scripts\\torus.lua): Lua error: "
-                     "scripts\\torus.lua:15:" in out, out)
+                     "edit: live: during GetDLLInfo of nightjar.dll (the script scripts/torus.lua): Lua error: "
+                     "scripts/torus.lua:15:" in out, out)
         checks.check("mended, the torus is back", "edit: live: reload 4: 6 objects made again\n" in out, out)
         counts = {name: ring_pixels(shots / f"live-{name}.png") for name in ("start", "reloaded", "broken", "mended")}
         views = {name: views_crop(shots / f"live-{name}.png") for name in ("start", "reloaded", "mended")}

@@ -104,7 +104,7 @@ def runs_installed(checks, build, work, unpacked, version):
     status, out, err = plughost(moray, work, "info", "--plugins", str(libraries))
     ran_clean(checks, "info", status, out, err)
     checks.check("Nightjar reads the Plugins folder beside the executable",
-                 re.search(r"scripts: \S*Moray\\Plugins", out) is not None
+                 re.search(r"scripts: \S*Moray/Plugins", out) is not None
                  and "6 script(s) read, 0 failed" in out, out)
     for kind in TYPES + ["Verbatim", "Annex"]:
         checks.check(f"the type {kind} is there", f'type "{kind}"' in out, out)

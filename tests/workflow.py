@@ -13,10 +13,12 @@ import gzip
 import json
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -357,6 +359,141 @@ def watch_and_display(checks, dist, work):
                  run.stdout + run.stderr)
 
 
+# toPOV that leaves its union open for fewer than six steps.
+OPEN_UNION = ('  pov:write("}")\nend', '  if self.steps >= 6 then pov:write("}") end\nend')
+
+
+def render_digest(checks, dist, work):
+    """A render POV-Ray rejects: its errors, the line of the export, the
+    object that wrote it and, since the fault shows only at the next object's
+    text, the one before it; no banner. The old picture stays whole and is
+    said to be stale. While a render runs, the picture is always there."""
+    good = folder(work, "render-good", {"stairs.lua": STAIRS})
+    bad = folder(work, "render-bad", {"stairs.lua": edited(OPEN_UNION)})
+    status, out, err = plughost(dist, work, "new", "dg.json", "Stairs", "Stairs", "--scripts", str(good),
+                                "--value", "Stairs002:6=6")
+    checks.check("new exits 0", status == 0, out + err)
+    status, out, err = plughost(dist, work, "render", "dg.json", "--scripts", str(good), "--width", "64",
+                                "--height", "48")
+    checks.check("render of a sound scene exits 0", status == 0 and "render: wrote dg.png (64 x 48) from dg.pov" in out,
+                 out + err)
+    picture = (work / "dg.png").read_bytes() if (work / "dg.png").is_file() else b""
+    checks.check("the picture is a PNG", picture[:4] == b"\x89PNG", picture[:8])
+    # A second render, the folder looked at all the while: the picture is
+    # never missing, and no part but POV-Ray's own one comes and goes.
+    run = subprocess.Popen([str(ROOT / "scripts" / "plughost"), "render", "dg.json", "--scripts", str(good)],
+                           cwd=work, env=dict(os.environ, PLUGHOST_EXE=str(dist / "plughost.exe")),
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    looks, missing, seen = 0, 0, set()
+    while run.poll() is None:
+        names = {p.name for p in work.glob("dg.*")}
+        looks += 1
+        missing += "dg.png" not in names
+        seen |= names
+    out, err = run.communicate()
+    checks.check("a render while the picture is looked at exits 0", run.returncode == 0, out + err)
+    checks.check(f"the picture was there at each of {looks} looks", looks > 0 and missing == 0, f"missing {missing}")
+    parts = {n for n in seen if n.endswith(".part") or n.endswith(".part.png")}
+    checks.check("the parts were the export's and the picture's", all(
+        n.startswith("dg.pov.") or n.startswith("dg.") and n.endswith(".part.png") for n in parts), parts)
+    picture = (work / "dg.png").read_bytes()
+
+    status, out, err = plughost(dist, work, "render", "dg.json", "--scripts", str(bad))
+    checks.check("a render POV-Ray rejects exits 1", status == 1, out + err)
+    lines = (work / "dg.pov").read_text().splitlines()
+    first, second = (lines.index(f"// {name}") + 1 for name in ("Stairs001", "Stairs002"))
+    for says in ["plughost: error: POV-Ray failed on dg.pov (exit code 1):\n",
+                 f"  dg.pov:{second + 1}: Parse Error: No matching }} in 'union', union found instead\n"
+                 f"    line {second + 1}: union {{\n"
+                 f"    written by fnPrint of Stairs002 (type Stairs) (lines {second} to {len(lines)} of the export)\n"
+                 f"    after fnPrint of Stairs001 (type Stairs) (lines {first} to {second - 1})\n",
+                 "  Fatal error in parser: Cannot parse input.\n  Render failed\n",
+                 "plughost: dg.png is stale: it was not made again, and shows the scene as it was at "]:
+        checks.check(f"the failed render says {says!r}", says in err, err)
+    checks.check("without POV-Ray's banner", "Persistence of Vision" not in err and "Input file" not in err, err)
+    checks.check("the old picture is kept whole", (work / "dg.png").read_bytes() == picture)
+    checks.check("no part is left", not list(work.glob("*.part*")), list(work.glob("*.part*")))
+    # A scene that cannot be loaded: nothing is rendered, and the picture is stale.
+    (work / "dg-broken.json").write_text('{ "objects": [ { "type": "Stairz" } ] }')
+    status, out, err = plughost(dist, work, "render", "dg-broken.json", "-o", "dg.png", "--scripts", str(good))
+    checks.check("a render of a scene that cannot be loaded exits 1 and says the picture is stale",
+                 status == 1 and 'no object type "Stairz"' in err and "plughost: dg.png is stale" in err, err)
+
+
+def processes(program, *words):
+    """The Linux processes that still run (a zombie has ended) of the program
+    (the end of the first word of the command line) with each of the words
+    among the others."""
+    found = []
+    for proc in Path("/proc").glob("[0-9]*"):
+        try:
+            line = (proc / "cmdline").read_bytes().decode(errors="replace").split("\0")
+            running = (proc / "stat").read_text().rsplit(") ", 1)[1][0] != "Z"
+        except (OSError, IndexError):
+            continue
+        if running and line[0].endswith(program) and all(word in line[1:] for word in words):
+            found.append(int(proc.name))
+    return found
+
+
+def render_ends_with_plughost(checks, dist, work):
+    """A POV-Ray still at work when plughost ends without ending it (killed;
+    Ctrl+C in the terminal never reaches a program that wine started) ends
+    as well, once plughost's heartbeat stops. The waits are bounded."""
+    scripts = folder(work, "render-kill", {"stairs.lua": STAIRS})
+    plughost(dist, work, "new", "rk.json", "Stairs", "--scripts", str(scripts))
+    seconds = str(100000 + os.getpid())  # a stand-in for POV-Ray that no other run starts
+    run = subprocess.Popen([str(ROOT / "scripts" / "plughost"), "render", "rk.json", "--scripts", str(scripts),
+                            "--povray", f"/bin/sh -c 'sleep {seconds}' sh"], cwd=work,
+                           env=dict(os.environ, PLUGHOST_EXE=str(dist / "plughost.exe")),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 60
+    while not processes("sleep", seconds) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    started = processes("sleep", seconds)
+    checks.check("the stand-in POV-Ray runs", bool(started))
+    for pid in processes("plughost.exe", "rk.json"):
+        os.kill(pid, signal.SIGKILL)
+    run.wait(timeout=60)
+    while processes("sleep", seconds) and time.monotonic() < deadline:
+        time.sleep(0.2)
+    left = processes("sleep", seconds)
+    checks.check("it ended after plughost was killed", started and not left, left)
+    for pid in left:
+        os.kill(pid, signal.SIGKILL)
+
+
+def linux_paths(checks, dist, work):
+    """Under the Linux wrapper, messages name files by Linux paths, as typed."""
+    types = work / "types" / "mytype"
+    types.mkdir(parents=True)
+    (types / "fence.lua").write_text(edited(("  pov:texture(self.texture)",
+                                             "  local x = nil + 1\n  pov:texture(self.texture)")))
+    status, out, err = plughost(dist, work, "new", "lp.json", "Stairs", "--scripts", "types/mytype")
+    checks.check("new exits 0", status == 0, out + err)
+    line = next(i for i, text in enumerate((types / "fence.lua").read_text().splitlines(), 1) if "nil + 1" in text)
+    for typed in ["types/mytype", str(types), "./types/mytype/"]:
+        status, out, err = plughost(dist, work, "export", "lp.json", "--scripts", typed)
+        shown = typed.rstrip("/") + f"/fence.lua:{line}: attempt to perform arithmetic on a nil value"
+        checks.check(f"a script of --scripts {typed} is named {shown}", status == 1 and shown in err, err)
+        checks.check(f"and no Windows path for --scripts {typed}", "\\" not in err, err)
+    status, out, err = plughost(dist, work, "info")
+    checks.check("info names its folders by Linux paths", f"plug-in folder: {dist}\n" in out and
+                 f"  scripts: {dist}/Plugins (" in out and "Z:" not in out, out)
+    # Xlib's report of a failed request, as wine's X driver lets it out, is
+    # no message for the user: a stand-in program prints one among its lines.
+    (work / "noise.txt").write_text("before\nX Error of failed request:  BadWindow (invalid Window parameter)\n"
+                                    "  Major opcode of failed request:  10 (X_UnmapWindow)\n"
+                                    "  Resource id in failed request:  0x1e00004\n"
+                                    "  Serial number of failed request:  318\n"
+                                    "  Current serial number in output stream:  319\nafter Z:\\tmp\\x.lua\n")
+    (work / "noisy.bat").write_text("@type noise.txt 1>&2\r\n")
+    run = subprocess.run([str(ROOT / "scripts" / "plughost"), "info"], cwd=work, capture_output=True, text=True,
+                         env=dict(os.environ, PLUGHOST_EXE=str(work / "noisy.bat")))
+    checks.check("X protocol errors do not reach the terminal", run.stderr.replace("\r", "") == "before\nafter /tmp/x.lua\n",
+                 run.stderr)
+
+
 def main():
     dist = Path(sys.argv[1]).resolve()
     checks = Checks()
@@ -372,6 +509,9 @@ def main():
         texture_field(checks, dist, work)
         make_scene(checks, dist, work)
         watch_and_display(checks, dist, work)
+        render_digest(checks, dist, work)
+        render_ends_with_plughost(checks, dist, work)
+        linux_paths(checks, dist, work)
     checks.finish()
 
 

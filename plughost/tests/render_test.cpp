@@ -172,7 +172,8 @@ TEST_F(RenderTest, AWindowsProgramServesAsWell)
     const CRenderResult &result = render.Wait();
     EXPECT_FALSE(result.m_ok);
     EXPECT_EQ(result.m_failure, "it wrote no picture");
-    ExpectInOrder(result.m_output, {"+Iscene.pov", "+O" + m_folder + "\\scene.", "+W64 +H48 +FN -D +A0.3"});
+    ExpectInOrder(result.m_output, {"+Iscene.pov", "+O" + m_folder + "\\scene.", "+W64 +H48 +FN -D +A0.3",
+                                    "+GA" + m_folder + "\\scene."});
     m_request.m_povray = "cmd /c exit 3";
     render.Start(m_request);
     EXPECT_EQ(render.Wait().m_failure, "exit code 3");
@@ -199,6 +200,10 @@ TEST(RenderMessages, TheBannerAndStatisticsAreLeftOutAndLinesJoined)
         {"Parse Error: before any rule, the whole output is read\n",
          {"Parse Error: before any rule, the whole output is read"}},
         {"==== [Parsing...] ====\nsomething else\n indented, no message's\n", {}},
+        // A message file (+GA): the place on a line of its own, then the scene's lines around it.
+        {"Parser Options\n  Input file: bad.pov\nFile: bad.pov  Line: 4\nFile Context (5 lines):\n#version 3.7;\nbox\n"
+         "Parse Error: No matching } in 'sphere', box found instead\nRender failed\n",
+         {"bad.pov:4: Parse Error: No matching } in 'sphere', box found instead", "Render failed"}},
     };
     for (const auto &c : cases) {
         std::vector<std::string> got;
