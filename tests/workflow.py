@@ -469,11 +469,11 @@ def linux_paths(checks, dist, work):
     types.mkdir(parents=True)
     (types / "fence.lua").write_text(edited(("  pov:texture(self.texture)",
                                              "  local x = nil + 1\n  pov:texture(self.texture)")))
-    status, out, err = plughost(dist, work, "new", "lp.json", "Stairs", "--scripts", "types/mytype")
+    status, out, err = plughost(dist, work, "new", "paths.json", "Stairs", "--scripts", "types/mytype")
     checks.check("new exits 0", status == 0, out + err)
     line = next(i for i, text in enumerate((types / "fence.lua").read_text().splitlines(), 1) if "nil + 1" in text)
     for typed in ["types/mytype", str(types), "./types/mytype/"]:
-        status, out, err = plughost(dist, work, "export", "lp.json", "--scripts", typed)
+        status, out, err = plughost(dist, work, "export", "paths.json", "--scripts", typed)
         shown = typed.rstrip("/") + f"/fence.lua:{line}: attempt to perform arithmetic on a nil value"
         checks.check(f"a script of --scripts {typed} is named {shown}", status == 1 and shown in err, err)
         checks.check(f"and no Windows path for --scripts {typed}", "\\" not in err, err)
