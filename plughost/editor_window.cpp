@@ -15,6 +15,7 @@
 #include "scene.h"
 #include "scene_file.h"
 #include "views.h"
+#include "window_text.h"
 
 namespace {
 
@@ -52,17 +53,8 @@ void CEditorWindow::RegisterClasses()
 {
     static bool done = false;
     if (done) return;
-    WNDCLASSA type = {};
-    type.hInstance = GetModuleHandleA(nullptr);
-    type.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    type.lpfnWndProc = WindowProc;
-    type.lpszClassName = WINDOW_CLASS;
-    RegisterClassA(&type);
-    type.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    type.lpfnWndProc = ViewsProc;
-    type.lpszClassName = VIEWS_CLASS;
-    RegisterClassA(&type);
+    RegisterWindowClass(WINDOW_CLASS, WindowProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    RegisterWindowClass(VIEWS_CLASS, ViewsProc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     done = true;
 }
 

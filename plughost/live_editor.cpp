@@ -11,6 +11,7 @@
 #include "plugin_library.h"
 #include "scene.h"
 #include "scene_file.h"
+#include "window_text.h"
 
 namespace {
 
@@ -38,15 +39,7 @@ CLiveEditor::CLiveEditor(CEditorWindow &editor, CScene &scene, CPluginSet &plugi
       m_preview(std::make_unique<CLivePreview>(scene, scenePath, povray, RENDER_WIDTH, RENDER_HEIGHT))
 {
     static bool registered = false;
-    if (!registered) {
-        WNDCLASSA type = {};
-        type.hInstance = GetModuleHandleA(nullptr);
-        type.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-        type.lpfnWndProc = RenderProc;
-        type.lpszClassName = RENDER_CLASS;
-        registered = RegisterClassA(&type) != 0;
-    }
+    if (!registered) registered = RegisterWindowClass(RENDER_CLASS, RenderProc, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
     HWND window = m_editor.Window();
     m_renderCaption = child(window, "STATIC", SS_LEFTNOWORDWRAP);
     m_render = child(window, RENDER_CLASS, 0, WS_EX_CLIENTEDGE);

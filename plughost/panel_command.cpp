@@ -18,6 +18,7 @@
 #include "plugin_library.h"
 #include "scene.h"
 #include "scene_file.h"
+#include "window_text.h"
 
 namespace {
 
@@ -33,15 +34,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 HWND make_window(const std::string &caption)
 {
     static bool registered = false;
-    if (!registered) {
-        WNDCLASSA type = {};
-        type.lpfnWndProc = window_proc;
-        type.hInstance = GetModuleHandleA(nullptr);
-        type.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        type.lpszClassName = WINDOW_CLASS;
-        registered = RegisterClassA(&type) != 0;
-    }
+    if (!registered) registered = RegisterWindowClass(WINDOW_CLASS, window_proc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
     return CreateWindowExA(WS_EX_CONTROLPARENT, WINDOW_CLASS, caption.c_str(),
                            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 40, 40, 320, 240, nullptr, nullptr,
                            GetModuleHandleA(nullptr), nullptr);

@@ -93,6 +93,25 @@ def ran_clean(checks, what, status, out, err):
     checks.check(f"{what} opens no message box", "[message box]" not in err, err)
 
 
+
+def watch_one_change(command, cwd, env, change):
+    """Runs a watch command, makes the change once it waits for the first time,
+    and gives its exit code and all it printed once it ended
+    (PLUGHOST_WATCH_ROUNDS ends it)."""
+    watch = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    seen = ""
+    for line in watch.stdout:
+        seen += line
+        if line.startswith("== watch: waiting"):
+            change()
+            break
+    try:
+        rest, _ = watch.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        watch.kill()
+        rest, _ = watch.communicate()
+    return watch.returncode, seen + rest
+
 def round_trips(checks, dist, work, scene, claim="every object's data comes back"):
     """plughost roundtrip of the scene runs clean and gives every object's data back."""
     status, out, err = plughost(dist, work, "roundtrip", scene)

@@ -23,7 +23,7 @@ import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e import ROOT, SYSTEM_DLLS, TYPES, Checks, demo_copy, pe_names, plughost, png_info, ran_clean  # noqa: E402
+from e2e import ROOT, SYSTEM_DLLS, TYPES, Checks, demo_copy, pe_names, plughost, png_info, ran_clean, watch_one_change  # noqa: E402
 
 NAME = "nightjar-verbatim-annex"
 LICENCES = {  # file: a phrase its text must hold
@@ -139,22 +139,11 @@ def watches(checks, unpacked):
     where = ["--plugins", ".", "--scripts", "Plugins"]
     status, out, err = plughost(unpacked / "tools", unpacked, "new", "w.json", "Torus", *where)
     checks.check("new exits 0", status == 0, out + err)
-    watch = subprocess.Popen([str(ROOT / "scripts" / "plughost"), "watch", "w.json", "views", "render", *where,
-                              "--width", "160", "--height", "120"], cwd=unpacked,
-                             env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    seen = ""
-    for line in watch.stdout:
-        seen += line
-        if line.startswith("== watch: waiting"):
-            with open(unpacked / "Plugins" / "torus.lua", "a") as script:
-                script.write('\nerror("changed while watched")\n')
-            break
-    try:
-        rest, _ = watch.communicate(timeout=60)
-    except subprocess.TimeoutExpired:
-        watch.kill()
-        rest, _ = watch.communicate()
-    seen += rest
+    def change():
+        with open(unpacked / "Plugins" / "torus.lua", "a") as script:
+            script.write('\nerror("changed while watched")\n')
+    status, seen = watch_one_change([str(ROOT / "scripts" / "plughost"), "watch", "w.json", "views", "render", *where,
+                             "--width", "160", "--height", "120"], unpacked, env, change)
     checks.check("watch says what it runs, twice", len(re.findall(r"^== watch \d\d:\d\d:\d\d: views render w\.json$", seen, re.M)) == 2,
                  seen)
     checks.check("watch names what it waits for",
@@ -164,7 +153,7 @@ def watches(checks, unpacked):
     checks.check("the second run ran the changed script",
                  seen.count("changed while watched") >= 1 and seen.index("changed while watched") > seen.index("== watch: waiting")
                  and "message box(es) were shown and closed" in seen, seen)
-    checks.check("watch ends after the rounds asked for", watch.returncode == 0, seen)
+    checks.check("watch ends after the rounds asked for", status == 0, seen)
 
 
 def main():

@@ -22,7 +22,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e import ROOT, Checks, plughost, povray_parses, sections  # noqa: E402
+from e2e import ROOT, Checks, plughost, povray_parses, sections, watch_one_change  # noqa: E402
 
 STAIRS = (Path(__file__).resolve().parent / "workflow" / "stairs.lua").read_text()
 
@@ -336,21 +336,9 @@ def watch_and_display(checks, dist, work):
     scripts = folder(work, "watch", {"stairs.lua": STAIRS})
     status, out, err = plughost(dist, work, "new", "wa.json", "Stairs", "--scripts", str(scripts))
     checks.check("new exits 0", status == 0, out + err)
-    watch = subprocess.Popen([wrapper, "watch", "wa.json", "--scripts", str(scripts)], cwd=work, env=env,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    seen = ""
-    for line in watch.stdout:
-        seen += line
-        if line.startswith("== watch: waiting"):
-            (scripts / "stairs.lua").write_text(edited(("function Stairs:wireframe(w)\n",
-                                                        "function Stairs:wireframe(w)\n  w:line(0, 0, 0, 1, 1, 1)\n")))
-            break
-    try:
-        rest, _ = watch.communicate(timeout=60)
-    except subprocess.TimeoutExpired:
-        watch.kill()
-        rest, _ = watch.communicate()
-    seen += rest
+    _, seen = watch_one_change([wrapper, "watch", "wa.json", "--scripts", str(scripts)], work, env, lambda: (
+        scripts / "stairs.lua").write_text(edited(("function Stairs:wireframe(w)\n",
+                                                   "function Stairs:wireframe(w)\n  w:line(0, 0, 0, 1, 1, 1)\n"))))
     checks.check("watch ran the views twice", seen.count("views: wrote wa.views.png") == 2, seen)
     checks.check("the second run drew the changed script",
                  "Stairs001 (Stairs): 60 segments" in seen and "Stairs001 (Stairs): 61 segments" in seen, seen)
