@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures: Nightjar's start-up against
 # plain Lua loading, the script classes' native methods against a bare call,
-# the host-handle lookups, and plughost's scene operations at 1,000 and
-# 10,000 objects. Figures only: nothing here passes or fails on a time.
+# the host-handle lookups, plughost's scene operations at 1,000 and
+# 10,000 objects, and the live editor's reload and render pane. Figures only: nothing here passes or fails on a time.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$root"
