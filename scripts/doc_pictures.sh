@@ -42,10 +42,18 @@ plughost panel demo.json Sky click:Verbatim dialog:Verbatim type:1011=@sky.txt c
 plughost render typed.json -o verbatim-typed-sky.png "${small[@]}"
 plughost panel demo.json Lighthouse click:Browse --browse beacon.inc --shot annex-panel.png
 plughost panel demo.json Lighthouse click:Advanced 'dialog:Annex Advanced Settings' click:OK --shot annex.png
+# The live workbench: the render pane while a render after a panel edit
+# runs; after a reload and with a broken script, the live editor test's own
+# pictures.
+plughost edit demo.json Ring --live wait:render 'type:Major radius=1.2' shot:plughost-live-render.png
+echo "python3 tests/live_e2e.py (its pictures)"
+python3 "$root/tests/live_e2e.py" "$root/build/win/dist" "$work/live" >log.txt 2>&1 || { cat log.txt; exit 1; }
+cp live/live-reloaded.png plughost-live-reloaded.png
+cp live/live-broken.png plughost-live-broken.png
 
 for made in panel-terrain panel-spring panel-star panel-beads panel-vase panel-torus plughost-panel-ring \
             plughost-edit render-torus-gold render-torus-ruby verbatim-annex-scene verbatim-panel \
-            verbatim-typed-sky annex-panel; do
+            verbatim-typed-sky annex-panel plughost-live-render plughost-live-reloaded plughost-live-broken; do
   cp "$made.png" "$pictures/$made.png"
 done
 cp edit-picker.dialog1.screen.png "$pictures/plughost-edit-picker.png"   # the picker over the editor
