@@ -88,7 +88,10 @@ def main(dist, pictures=None):
                    "wait:reload", "wait:render", "shot:" + str(shots / "live-broken.png"), "menu:Save",
                    "wait:reload", "wait:render", "shot:" + str(shots / "live-mended.png"),
                    "wait:scene", "wait:render", "shot:" + str(shots / "live-moved.png")]
-        env = dict(os.environ, PLUGHOST_EXE=str(Path(dist) / "plughost.exe"))
+        # A display of its own (scripts/plughost starts one): its pictures are
+        # of the screen, where the windows of tests beside it would cover it.
+        env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        env["PLUGHOST_EXE"] = str(Path(dist) / "plughost.exe")
         editor = subprocess.Popen([str(ROOT / "scripts" / "plughost"), "edit", "demo.json", "Ring", "--live",
                                    "--scripts", "scripts", "--keep-going", *actions], cwd=work, env=env,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)

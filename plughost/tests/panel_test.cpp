@@ -29,6 +29,19 @@ CCommandResult panel(std::vector<std::string> args, const char *scene = kScene)
 
 bool is_png(const std::string &path) { return ReadText(path).compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
 
+// This program's visible editor window, if it has one: the desktop is shared
+// with the other programs of a test run, whose editors have the same class.
+HWND own_editor_window()
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, "plughost editor", nullptr))) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(window)) return window;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TEST(Panel, TemplatePanelShowsTheValuesAndHandsEveryChangeToTheObject)
@@ -313,10 +326,10 @@ TEST(Edit, WithoutActionsTheWindowIsTheUsersUntilClosed)
     EXPECT_FALSE(CHostCommands::Interactive({"edit", scene, "Box1", "click:Message"}));
     EXPECT_FALSE(CHostCommands::Interactive({"edit", scene, "--shot", "x.png"}));
     // The user closes the window; a scene that did not change is not asked about.
+    // It waits as long as the editor takes to open on a busy machine.
     std::thread user([] {
-        for (int i = 0; i < 200; ++i, Sleep(50)) {
-            HWND window = FindWindowA("plughost editor", nullptr);
-            if (window && IsWindowVisible(window)) {
+        for (int i = 0; i < 2400; ++i, Sleep(50)) {
+            if (HWND window = own_editor_window()) {
                 PostMessageA(window, WM_CLOSE, 0, 0);
                 return;
             }
