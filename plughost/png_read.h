@@ -1,5 +1,5 @@
-// Reading the PNG pictures POV-Ray writes, for showing them in a window:
-// non-interlaced, 8 or 16 bits a sample, grey, RGB or either with alpha.
+// Reading the PNG pictures POV-Ray writes, for showing them in a window
+// (16-bit samples keep their high byte; alpha is left out).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@ struct CPngPicture {
 
 class CPngRead {
 public:
-    // The picture in the file's bytes; CHostError when they are none of the
-    // kinds above or damaged.
+    // The picture in the file's bytes; CHostError when they are no PNG
+    // picture, or a damaged one.
     static CPngPicture Decode(const std::string &bytes);
 };
