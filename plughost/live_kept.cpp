@@ -1,10 +1,10 @@
 // The stand-in type of kept objects.
 #include "live_kept.h"
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "plugin_library.h"
 #include "scene.h"
@@ -44,18 +44,15 @@ std::map<std::pair<std::string, std::string>, std::unique_ptr<CStandIn>> &stand_
 
 }  // namespace
 
-const CObjectType &CKeptTypes::For(const std::string &name, const std::string &id)
+const CObjectType &CKeptTypes::For(const CObjectType &real)
 {
-    std::unique_ptr<CStandIn> &made = stand_ins()[{name, id}];
+    const std::string &name = real.m_name;
+    std::unique_ptr<CStandIn> &made = stand_ins()[{name, real.IdText()}];
     if (made) return made->m_type;
     made = std::make_unique<CStandIn>();
     ObjectTypeBlock &block = *made->m_block;
     std::memset(&block, 0, sizeof block);
-    for (size_t i = 0; i < 8 && 2 * i + 1 < id.size(); ++i) {
-        unsigned byte = 0;
-        std::sscanf(id.c_str() + 2 * i, "%2x", &byte);
-        block.head.identifier[i] = static_cast<uint8_t>(byte);
-    }
+    std::memcpy(block.head.identifier, real.m_block->head.identifier, sizeof block.head.identifier);
     std::strncpy(block.head.typeName, name.c_str(), sizeof block.head.typeName - 1);
     block.fnCreate = reinterpret_cast<void *>(held_create);
     block.fnDestroy = held_destroy;

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 struct CObjectType;
@@ -15,10 +14,10 @@ struct CSceneObject;
 
 class CKeptTypes {
 public:
-    // The stand-in for the type of that name and identifier (16 hex digits);
+    // The stand-in for a type of the plug-ins, of its name and identifier;
     // one for each, made once and kept for the process's life, so that
     // objects moved back and forth never leave one behind.
-    static const CObjectType &For(const std::string &name, const std::string &id);
+    static const CObjectType &For(const CObjectType &type);
     static bool IsKept(const CObjectType &type);
     // Gives a kept object (made with the stand-in) its stored data: what it
     // saves, and what it is made again from.

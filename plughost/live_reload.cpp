@@ -70,8 +70,7 @@ void CLiveReload::KeepObjects(CReloadOutcome &outcome)
         } catch (const std::exception &error) {
             outcome.m_problems.push_back(std::string(error.what()) + "; its data as last loaded is kept");
         }
-        const std::string name = object->m_type->m_name, id = object->m_type->IdText();
-        m_scene.Remake(*object, CKeptTypes::For(name, id));
+        m_scene.Remake(*object, CKeptTypes::For(*object->m_type));
         CKeptTypes::Hold(*object, data);
     }
 }

@@ -152,7 +152,7 @@ TEST_F(HostTest, AKeptObjectSavesItsDataUnchangedAndIsMadeAgainFromIt)
     CSceneObject &box = *scene.Objects()[1];
     const CObjectType &type = *box.m_type;
     ResetPluginLog();
-    scene.Remake(box, CKeptTypes::For(type.m_name, type.IdText()));
+    scene.Remake(box, CKeptTypes::For(type));
     EXPECT_NE(PluginLog().find("destroy B1"), std::string::npos) << PluginLog();
     CKeptTypes::Hold(box, data);
     EXPECT_TRUE(CKeptTypes::IsKept(*box.m_type));
