@@ -158,7 +158,7 @@ CSceneObject &CScene::AddObject(const CObjectType &type, const CSceneObject &pro
     return added;
 }
 
-Instance CScene::Create(CSceneObject &object)
+void CScene::Create(CSceneObject &object)
 {
     Instance instance;
     {
@@ -170,7 +170,6 @@ Instance CScene::Create(CSceneObject &object)
                                   : object.Describe() + ": the plug-in made no object (fnCreate returned null)");
     object.m_instance = instance;
     m_byInstance[instance] = &object;
-    return instance;
 }
 
 void CScene::Destroy(CSceneObject &object)
