@@ -1,22 +1,15 @@
 // The editor's actions on its window.
 #include "editor_actions.h"
 
-#include <cctype>
-
 #include "editor_window.h"
 #include "live_editor.h"
+#include "panel_controls.h"
 #include "panel_host.h"
 
 namespace {
 
-// A menu item's text as compared: without '&' and the shortcut after a tab, in lower case.
-std::string item_name(const std::string &text)
-{
-    std::string name;
-    for (char c : text.substr(0, text.find('\t')))
-        if (c != '&') name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-}
+// A menu item's text as compared: as a control's caption, without the shortcut after a tab.
+std::string item_name(const std::string &text) { return CControls::Plain(text.substr(0, text.find('\t'))); }
 
 // The command id of the item of that name in the menu or its submenus; -1: none.
 int find_item(HMENU menu, const std::string &name)
