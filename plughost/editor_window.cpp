@@ -126,12 +126,12 @@ void CEditorWindow::Layout()
 {
     const int top = GAP + CAPTION_HEIGHT;
     const int viewsLeft = GAP + LIST_WIDTH + GAP + PANEL_WIDTH + GAP;
-    m_viewsShownWidth = m_live ? LIVE_VIEWS_WIDTH : VIEWS_WIDTH;
-    const int height = m_viewsShownWidth * CViews::HEIGHT / CViews::WIDTH;
+    const SIZE views = ViewsShown();
+    const int height = views.cy;
     MoveWindow(m_caption, GAP, GAP, LIST_WIDTH, CAPTION_HEIGHT - 2, FALSE);
     MoveWindow(m_list, GAP, top, LIST_WIDTH, height, FALSE);
-    MoveWindow(m_views, viewsLeft, top, m_viewsShownWidth + 4, height + 4, FALSE);
-    int width = viewsLeft + m_viewsShownWidth + 4 + GAP;
+    MoveWindow(m_views, viewsLeft, top, views.cx + 4, height + 4, FALSE);
+    int width = viewsLeft + views.cx + 4 + GAP;
     int bottom = top + height + 4 + GAP;
     if (m_live) {
         const RECT render = {width, GAP, width + CLiveEditor::SIDE_WIDTH, bottom - GAP};
@@ -268,8 +268,14 @@ void CEditorWindow::DrawViews()
 
 void CEditorWindow::PaintViews(HDC dc)
 {
-    PaintPixels(dc, m_pixels, m_viewsWidth, m_viewsHeight, m_viewsShownWidth,
-                m_viewsShownWidth * CViews::HEIGHT / CViews::WIDTH);
+    const SIZE views = ViewsShown();
+    PaintPixels(dc, m_pixels, m_viewsWidth, m_viewsHeight, views.cx, views.cy);
+}
+
+SIZE CEditorWindow::ViewsShown() const
+{
+    const int width = m_live ? LIVE_VIEWS_WIDTH : VIEWS_WIDTH;
+    return {width, width * CViews::HEIGHT / CViews::WIDTH};
 }
 
 void CEditorWindow::PaintPixels(HDC dc, const std::vector<uint8_t> &pixels, int pictureWidth, int pictureHeight,

@@ -70,6 +70,7 @@ private:
     void DrawViews();
     void OnCommand(int id, int code);
     void PaintViews(HDC dc);
+    SIZE ViewsShown() const;  // the views' size on the screen
     static void RegisterClasses();
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ViewsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -83,7 +84,6 @@ private:
     std::unique_ptr<CLiveEditor> m_live;  // after m_panels: it uses them until it goes
     std::vector<uint8_t> m_pixels;  // the views, 32-bit rows top first
     int m_viewsWidth = 0, m_viewsHeight = 0;
-    int m_viewsShownWidth = 0;  // on the screen
     uint64_t m_seenCalls = 0;  // the host's notices (g_host.Notices()) when the views were last drawn
     bool m_dirty = true;     // the views need drawing
     bool m_changed = false;  // the scene changed since it was saved
