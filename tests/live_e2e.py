@@ -34,29 +34,26 @@ VIEWS_LEFT = 480       # the views, right of this
 PANEL_LEFT = 210       # the panel, right of this
 
 
-def ring_pixels(picture):
+# Each takes the rows of a window's picture (png_pixels), read once for all of them.
+def ring_pixels(rows):
     """Pixels of the ring's colour in the views (left of the render pane)."""
-    width, height, rows = png_pixels(picture)
     return sum(1 for row in rows for (r, g, b) in row[:RENDER_LEFT]
                if abs(r - RING[0]) < 30 and abs(g - RING[1]) < 40 and abs(b - RING[2]) < 40)
 
 
-def views_crop(picture):
+def views_crop(rows):
     """The four views' pixels in the window's picture (right of the panel, left of the render pane)."""
-    width, height, rows = png_pixels(picture)
     return [tuple(row[VIEWS_LEFT:RENDER_LEFT]) for row in rows[60:540]]
 
 
-def panel_crop(picture):
+def panel_crop(rows):
     """The chosen object's panel in the window's picture."""
-    width, height, rows = png_pixels(picture)
     return [tuple(row[PANEL_LEFT:VIEWS_LEFT]) for row in rows[70:400]]
 
 
-def render_crop(picture):
+def render_crop(rows):
     """The render pane's pixels in the window's picture."""
-    width, height, rows = png_pixels(picture)
-    return [tuple(row[RENDER_LEFT + 20:width - 20]) for row in rows[80:290]]
+    return [tuple(row[RENDER_LEFT + 20:len(row) - 20]) for row in rows[80:290]]
 
 
 def stored(scene):
@@ -125,13 +122,15 @@ def main(dist, pictures=None):
                      "edit: live: during GetDLLInfo of nightjar.dll (the script scripts/torus.lua): Lua error: "
                      "scripts/torus.lua:15:" in out, out)
         checks.check("mended, the torus is back", "edit: live: reload 4: 6 objects made again\n" in out, out)
-        counts = {name: ring_pixels(shots / f"live-{name}.png") for name in ("start", "reloaded", "broken", "mended")}
-        views = {name: views_crop(shots / f"live-{name}.png") for name in ("start", "reloaded", "mended")}
-        panels = {name: panel_crop(shots / f"live-{name}.png") for name in ("start", "reloaded", "broken", "mended")}
+        rows = {name: png_pixels(shots / f"live-{name}.png")[2]
+                for name in ("start", "reloaded", "broken", "mended", "moved")}
+        counts = {name: ring_pixels(rows[name]) for name in ("start", "reloaded", "broken", "mended")}
+        views = {name: views_crop(rows[name]) for name in ("start", "reloaded", "mended")}
+        panels = {name: panel_crop(rows[name]) for name in ("start", "reloaded", "broken", "mended")}
         checks.check("the chosen torus's panel is back after a reload", panels["reloaded"] == panels["start"])
         checks.check("the kept torus shows no panel", len(set(p for row in panels["broken"] for p in row)) == 1)
         checks.check("mended, the torus's panel is back", panels["mended"] == panels["start"])
-        renders = {name: render_crop(shots / f"live-{name}.png") for name in ("start", "reloaded", "broken", "mended")}
+        renders = {name: render_crop(rows[name]) for name in ("start", "reloaded", "broken", "mended")}
 
         def differ(a, b):
             return sum(p != q for ra, rb in zip(renders[a], renders[b]) for p, q in zip(ra, rb))
@@ -148,10 +147,10 @@ def main(dist, pictures=None):
         checks.check("the mended ring is drawn again as changed", views["mended"] == views["reloaded"], str(counts))
         checks.check("the scene file changed by another program is loaded again",
                      "edit: live: scene 1: demo.json loaded again (8 objects)" in out, out)
-        moved = views_crop(shots / "live-moved.png")
+        moved = views_crop(rows["moved"])
         checks.check("the moved ring shows in the views", moved != views["mended"])
         checks.check("the moved ring shows in the render",
-                     render_crop(shots / "live-moved.png") != renders["mended"])
+                     render_crop(rows["moved"]) != renders["mended"])
         checks.check("saved in the broken state, every object's stored data is the same, byte for byte",
                      after == before, f"{sorted(after)} {sorted(before)}")
     checks.finish()
