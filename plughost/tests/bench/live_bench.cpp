@@ -115,7 +115,7 @@ int main(int argc, char **argv)
                     " the watch polls every 50 ms and waits one poll for the file to settle)\n",
                     median(redrawn), redrawn.size(), *std::min_element(redrawn.begin(), redrawn.end()),
                     *std::max_element(redrawn.begin(), redrawn.end()));
-    pump_until([&] { return live.Reloads() > 8 || false; }, 500);
+    pump_until([&] { return live.Reloads() > 8; }, 500);
 
     // A panel edit through the real number field, then the render pane's picture.
     if (!live.RenderAvailable()) {
