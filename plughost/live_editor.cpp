@@ -113,10 +113,11 @@ void CLiveEditor::Reload()
     CReloadOutcome outcome;
     Catching([&] { outcome = m_reload.Reload(); });
     m_scripts.Poll();  // what the reload itself read is no change
-    Message("reload " + std::to_string(m_reload.Reloads()) + ": " + plural(outcome.m_remade, "object", "objects") +
-            " made again" + (outcome.m_kept ? ", " + plural(outcome.m_kept, "object", "objects") +
-                                                   " kept without their type (not registered now)"
-                                            : ""));
+    const std::string made = plural(outcome.m_remade, "object", "objects") + " made again";
+    Message("reload " + std::to_string(m_reload.Reloads()) + ": " + made +
+            (outcome.m_kept
+                 ? ", " + plural(outcome.m_kept, "object", "objects") + " kept without their type (not registered now)"
+                 : ""));
     for (const std::string &problem : outcome.m_problems) Message("  " + problem);
     m_editor.ShowObjects();
     if (CSceneObject *object = chosen.empty() ? nullptr : m_scene.FindObject(chosen)) {
@@ -127,8 +128,7 @@ void CLiveEditor::Reload()
         }
     }
     m_editor.RedrawViews();
-    m_editor.SetStatus("scripts reloaded (" + std::to_string(m_reload.Reloads()) + "): " +
-                       plural(outcome.m_remade, "object", "objects") + " made again" +
+    m_editor.SetStatus("scripts reloaded (" + std::to_string(m_reload.Reloads()) + "): " + made +
                        (outcome.m_kept ? ", " + std::to_string(outcome.m_kept) + " kept without their type" : "") +
                        (outcome.m_problems.empty() ? "" : "; see the messages"));
 }
