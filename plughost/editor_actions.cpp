@@ -9,7 +9,10 @@
 namespace {
 
 // A menu item's text as compared: as a control's caption, without the shortcut after a tab.
-std::string item_name(const std::string &text) { return CControls::Plain(text.substr(0, text.find('\t'))); }
+std::string item_name(const std::string &text)
+{
+    return CControls::Plain(text.substr(0, text.find('\t')));
+}
 
 // The command id of the item of that name in the menu or its submenus; -1: none.
 int find_item(HMENU menu, const std::string &name)

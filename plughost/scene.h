@@ -124,7 +124,7 @@ private:
     void ChangeState(CSceneObject &object, uint32_t bit, bool on);  // fnChangeState, when the type has it
     void ForgetName(const std::string &name);
     void Destroy(CSceneObject &object);  // fnSceneNotify removed, then fnDestroy
-    void Create(CSceneObject &object);  // fnCreate; null or a taken instance throws
+    void Create(CSceneObject &object);   // fnCreate; null or a taken instance throws
 
     const CPluginSet &m_plugins;
     std::vector<std::unique_ptr<CSceneObject>> m_objects;
