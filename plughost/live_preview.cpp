@@ -5,7 +5,6 @@
 
 #include "files.h"
 #include "host_error.h"
-#include "png_read.h"
 #include "pov_export.h"
 #include "povray_render.h"
 #include "scene.h"
@@ -79,10 +78,7 @@ bool CLivePreview::Poll()
         return false;
     }
     try {
-        CPngPicture picture = CPngRead::Decode(CFiles::Read(m_png));
-        m_pixels = std::move(picture.m_bgra);
-        m_pictureWidth = picture.m_width;
-        m_pictureHeight = picture.m_height;
+        m_picture = CPngRead::Decode(CFiles::Read(m_png));
     } catch (const std::exception &error) {
         m_failure = error.what();
         return false;

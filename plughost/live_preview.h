@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "png_read.h"
+
 class CPovRayRender;
 class CScene;
 
@@ -30,9 +32,9 @@ public:
     bool Poll();
 
     // The picture shown: 32-bit rows, top first; empty before the first.
-    const std::vector<uint8_t> &Pixels() const { return m_pixels; }
-    int Width() const { return m_pictureWidth; }
-    int Height() const { return m_pictureHeight; }
+    const std::vector<uint8_t> &Pixels() const { return m_picture.m_bgra; }
+    int Width() const { return m_picture.m_width; }
+    int Height() const { return m_picture.m_height; }
     size_t Pictures() const { return m_pictures; }
     // Whether the picture shown is of the scene as it is now.
     bool Current() const { return m_pictures && m_shownChange == m_change; }
@@ -45,8 +47,7 @@ private:
     CScene &m_scene;
     std::string m_source, m_command, m_pov, m_png;
     int m_width, m_height;
-    std::vector<uint8_t> m_pixels;
-    int m_pictureWidth = 0, m_pictureHeight = 0;
+    CPngPicture m_picture;
     size_t m_pictures = 0;
     size_t m_change = 0;       // changes started
     size_t m_shownChange = 0;  // the change the picture shown was made from
