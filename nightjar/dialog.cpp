@@ -604,3 +604,9 @@ void DLG_init()
                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                 FF_SWISS | DEFAULT_PITCH, "MS Sans Serif");
 }
+
+void DLG_free_font()
+{
+    if (DLG_bold_font) DeleteObject(static_cast<HFONT>(DLG_bold_font));
+    DLG_bold_font = nullptr;
+}

@@ -225,16 +225,16 @@ static int LUA_collect_all(lua_State *L)
 
 // After a memory error the Lua build collects what the failed call left,
 // within the budget; when the state is so full that the collector's own
-// little need (a smaller table of strings) was refused, the outermost
-// calls and the loading of chunks collect again here, on the reserve, so
-// that the report and the calls after it have the memory back. Protected:
-// a finalizer may fail, and a collection that fails is left to the next.
+// little need (a smaller table of strings) was refused, the plug-in's
+// calls (LUA_call) and the loading of chunks collect again here, on the
+// reserve, so that the report and the calls after it have the memory back.
+// Protected: a finalizer may fail, and a collection that fails is left to
+// the next.
 static void LUA_collect(lua_State *L)
 {
     const LUA_Counted reserve(LUA_reserve_users);
     if (lua_cpcall(L, LUA_collect_all, nullptr) != 0) lua_pop(L, 1);
 }
-
 
 static void *LUA_allocate(void *, void *block, size_t oldSize, size_t newSize)
 {

@@ -151,8 +151,7 @@ static void NJR_unload()
     NJR_stop();
     std::free(NJR_info);
     NJR_info = nullptr;
-    if (DLG_bold_font) DeleteObject(static_cast<HFONT>(DLG_bold_font));
-    DLG_bold_font = nullptr;
+    DLG_free_font();
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)

@@ -101,6 +101,8 @@ void DLG_each_control(lua_State *L, int dialog, const std::function<void(const D
 // CLS_destroy. The method's result (0 when it ran) goes to *status when asked.
 int DLG_describe(int objectRef, int *status = nullptr);
 extern void *DLG_bold_font;  // HFONT
+// Deletes the panels' bold font that DLG_init made (the library is unloaded).
+void DLG_free_font();
 // Fills the panel of the object's type with the object's values from a fresh
 // description; first is 1 when the panel has just been made (list entries are
 // added only then), 0 for a refresh. Nothing without an open panel.

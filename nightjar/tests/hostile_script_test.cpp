@@ -92,6 +92,18 @@ const HostileCase kCases[] = {
 
 class HostileScript : public CoreTest {};
 
+// While one lives, a script call is stopped after 0.3 seconds.
+class ShortTimeLimit {
+public:
+    ShortTimeLimit() : m_limit(LUA_time_limit) { LUA_time_limit = 300; }
+    ~ShortTimeLimit() { LUA_time_limit = m_limit; }
+    ShortTimeLimit(const ShortTimeLimit &) = delete;
+    ShortTimeLimit &operator=(const ShortTimeLimit &) = delete;
+
+private:
+    unsigned long m_limit;
+};
+
 TEST_F(HostileScript, EndsWithAClearErrorOrAResult)
 {
     for (const HostileCase &c : kCases) {
@@ -273,24 +285,22 @@ TEST_F(HostileScript, EndlessLoopIsStopped)
         {"foreachi of a native", "foreachi({n = 2^30}, randomseed)", true},
         {"in its own _ERRORMESSAGE", "_ERRORMESSAGE = function() while 1 do end end while 1 do end", false},
     };
-    const unsigned long limit = LUA_time_limit;
-    LUA_time_limit = 300;
     const char stopped[] =
         "Lua error: test:1: the script ran for more than 0.3 seconds without returning and was stopped (an endless "
         "loop?)";
-    for (const auto &loop : loops) {
-        SCOPED_TRACE(loop.what);
-        const DWORD start = GetTickCount();
-        EXPECT_EQ(Eval(loop.code), "<error>");
-        std::printf("%-32s stopped after %.1f s\n", loop.what, (GetTickCount() - start) / 1000.0);
-        std::fflush(stdout);
-        ExpectBox(loop.told ? stopped : nullptr);
+    {
+        const ShortTimeLimit limit;
+        for (const auto &loop : loops) {
+            SCOPED_TRACE(loop.what);
+            const DWORD start = GetTickCount();
+            EXPECT_EQ(Eval(loop.code), "<error>");
+            std::printf("%-32s stopped after %.1f s\n", loop.what, (GetTickCount() - start) / 1000.0);
+            std::fflush(stdout);
+            ExpectBox(loop.told ? stopped : nullptr);
+        }
     }
-    LUA_time_limit = limit;
     EXPECT_EQ(Eval("local n = 0 for i = 1, 1000 do n = n + i end return n"), "500500");
 }
-
-}  // namespace
 
 // A box the host closes at once (as the capture here does) is script time:
 // a script that shows boxes in an endless loop is stopped like any loop.
@@ -299,8 +309,7 @@ TEST_F(HostileScript, EndlessLoopIsStopped)
 // to its first look at the clock. Counts, not times, are checked.
 TEST_F(HostileScript, BoxesAndReportsBelongToTheCallsTime)
 {
-    const unsigned long limit = LUA_time_limit;
-    LUA_time_limit = 300;
+    const ShortTimeLimit limit;
     DWORD start = GetTickCount();
     EXPECT_EQ(Eval("local n = 0 while 1 do n = n + 1 messageBox('loop', n) end"), "<error>");
     const std::vector<std::string> boxes = Boxes();
@@ -317,7 +326,6 @@ TEST_F(HostileScript, BoxesAndReportsBelongToTheCallsTime)
     std::printf("a loop and its looping report stopped after %.1f s\n", (GetTickCount() - start) / 1000.0);
     EXPECT_LE(std::stoi(Eval("return rounds")), 1 << 14);  // the steps between two looks at the clock
     EXPECT_TRUE(Boxes().empty());
-    LUA_time_limit = limit;
 }
 
 // A native function whose own (C++) allocation fails ends the call as the
@@ -346,8 +354,7 @@ TEST_F(HostileScript, RunningOutOfMemoryEndsOnlyThatCall)
          "handler = _ERRORMESSAGE");
     const LowerMemoryLimit budget;
     Eval("budget = " + std::to_string(LUA_memory_limit / 1024.0));
-    const unsigned long limit = LUA_time_limit;
-    LUA_time_limit = 300;
+    const ShortTimeLimit limit;
     const size_t held = LUA_memory_in_use();
     const std::string memory = "Lua error: not enough memory";
     const std::string stopped = "Lua error: test:1: the script ran for more than 0.3 seconds without returning and "
@@ -410,5 +417,6 @@ TEST_F(HostileScript, RunningOutOfMemoryEndsOnlyThatCall)
         lua_gc(L, LUA_GCCOLLECT, 0);
         EXPECT_LT(LUA_memory_in_use(), held + (size_t(4) << 20));
     }
-    LUA_time_limit = limit;
 }
+
+}  // namespace
