@@ -2,6 +2,7 @@
 #include "box_report.h"
 
 #include <map>
+#include <set>
 
 #include "host_log.h"
 #include "msgbox_capture.h"

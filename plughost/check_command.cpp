@@ -46,12 +46,6 @@ std::string stem(const std::string &path)
     return "";
 }
 
-// The places of the scripts that newer Lua reads another way than 3.2.
-void add_script_notes(const CScriptReport &report, std::vector<std::string> &warnings)
-{
-    warnings.insert(warnings.end(), report.m_notes.begin(), report.m_notes.end());
-}
-
 std::string type_text(const CObjectType &type)
 {
     return "type \"" + type.m_name + "\"  id " + type.IdText() + "  names \"" + type.m_pattern + "\"";
@@ -95,7 +89,8 @@ std::vector<std::string> CScriptWarnings::Of(const CPluginSet &plugins)
             }
             origins.push_back(COrigin{type.get(), from});
         }
-        add_script_notes(report, warnings);
+        // The places of the scripts that newer Lua reads another way than 3.2.
+        warnings.insert(warnings.end(), report.m_notes.begin(), report.m_notes.end());
         std::map<std::string, std::vector<std::string>> stems;
         for (const CScriptRecord &script : report.m_scripts) {
             const std::string key = stem(script.m_path);

@@ -1,6 +1,5 @@
 #include "description_check.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "nightjar_scripts.h"

@@ -100,9 +100,12 @@ std::map<HWND, HWND> labels_of_fields(const std::vector<HWND> &controls)
     return result;
 }
 
-bool names_a_field(HWND label, const std::map<HWND, HWND> &labels)
+// The field the label names among labels_of_fields' answer; null: none.
+HWND field_named_by(HWND label, const std::map<HWND, HWND> &labels)
 {
-    return std::any_of(labels.begin(), labels.end(), [&](const auto &entry) { return entry.second == label; });
+    const auto found =
+        std::find_if(labels.begin(), labels.end(), [&](const auto &entry) { return entry.second == label; });
+    return found == labels.end() ? nullptr : found->first;
 }
 
 std::string value_of(HWND control, ControlKind kind, const CPanelHost *host)
@@ -235,8 +238,7 @@ HWND CControls::Find(HWND window, const std::string &target, bool wantsButton)
         const ControlKind kind = KindOf(child);
         if (kind == ControlKind::Label || kind == ControlKind::Group) {
             if (wantsButton) continue;
-            for (const auto &entry : labels)
-                if (entry.second == child) return entry.first;
+            if (HWND field = field_named_by(child, labels)) return field;
         } else if (kind != ControlKind::Edit) {
             return child;
         }
@@ -257,7 +259,7 @@ void CControls::List(HWND window, const CPanelHost *host, std::ostream &out, con
             // A label goes with the field it names; a text with an id of its
             // own shows a value (a texture's name, say).
             const int id = GetDlgCtrlID(child);
-            if (names_a_field(child, labels) || id == 0xFFFF || id == -1 || id == 0) continue;
+            if (field_named_by(child, labels) || id == 0xFFFF || id == -1 || id == 0) continue;
             char number[16];
             std::snprintf(number, sizeof number, "%-6d", id);
             out << indent << number << "text: \"" << caption << "\"\n";

@@ -22,8 +22,7 @@ namespace {
 // without an answer.
 std::string try_inside(const CSceneObject &object)
 {
-    CBox box = CGeometry::Bounds(object);
-    if (box.m_empty) box = CGeometry::Extent(box);
+    const CBox box = CGeometry::Extent(CGeometry::Bounds(object));
     const CVec3 size{box.m_max.x - box.m_min.x, box.m_max.y - box.m_min.y, box.m_max.z - box.m_min.z};
     const CVec3 beyond{box.m_max.x + 2 * size.x + 1, box.m_max.y + 2 * size.y + 1, box.m_max.z + 2 * size.z + 1};
     int counts[3] = {};

@@ -93,7 +93,6 @@ def ran_clean(checks, what, status, out, err):
     checks.check(f"{what} opens no message box", "[message box]" not in err, err)
 
 
-
 def watch_one_change(command, cwd, env, change):
     """Runs a watch command, makes the change once it waits for the first time,
     and gives its exit code and all it printed once it ended
@@ -111,6 +110,7 @@ def watch_one_change(command, cwd, env, change):
         watch.kill()
         rest, _ = watch.communicate()
     return watch.returncode, seen + rest
+
 
 def round_trips(checks, dist, work, scene, claim="every object's data comes back"):
     """plughost roundtrip of the scene runs clean and gives every object's data back."""

@@ -17,8 +17,9 @@ save method, so the scripts stay the one place where the layout is decided.
 A line may also write a constant, such as the version number the scripting
 guide recommends writing first: stream:writeByte(2), or a name the script
 sets to a number at its top level, a global or a local (STAIRS_VERSION = 2 or
-local VERSION = 2; stream:writeByte(STAIRS_VERSION), or VERSION, or %VERSION). A save method that does anything else is refused rather
-than guessed at.
+local VERSION = 2; stream:writeByte(STAIRS_VERSION), or VERSION, or
+%VERSION). A save method that does anything else is refused rather than
+guessed at.
 
 The two object types of the other plug-ins have readable forms of their own:
 
