@@ -7,7 +7,6 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
-
 #include <vector>
 
 #include "options.h"

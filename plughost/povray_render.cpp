@@ -9,7 +9,6 @@
 #include <ostream>
 
 #include "files.h"
-#include "host_error.h"
 #include "pov_export.h"
 #include "render_process.h"
 
@@ -145,7 +144,6 @@ void CPovRayRender::Start(const CRenderRequest &request)
 {
     if (m_process) Cancel();
     static unsigned s_renders = 0;
-    m_request = request;
     m_result = CRenderResult();
     m_result.m_picture = request.m_picture;
     m_result.m_scene = request.m_scene;
@@ -211,10 +209,10 @@ void CPovRayRender::Finish(bool cancelled)
         m_result.m_failure = code < 0 ? "ended without an exit code" : "exit code " + std::to_string(code);
     } else if (!drawn) {
         m_result.m_failure = "it wrote no picture";
-    } else if (!MoveFileExA(part.c_str(), CFiles::FromStartFolder(m_request.m_picture).c_str(),
+    } else if (!MoveFileExA(part.c_str(), CFiles::FromStartFolder(m_result.m_picture).c_str(),
                             MOVEFILE_REPLACE_EXISTING)) {
         m_result.m_failure =
-            "cannot replace " + m_request.m_picture + " (error " + std::to_string(GetLastError()) + ")";
+            "cannot replace " + m_result.m_picture + " (error " + std::to_string(GetLastError()) + ")";
     } else {
         m_result.m_ok = true;
     }

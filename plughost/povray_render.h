@@ -80,7 +80,6 @@ public:
 private:
     void Finish(bool cancelled);
 
-    CRenderRequest m_request;
     std::string m_part;  // the picture POV-Ray writes, beside the request's
     std::string m_log;   // a Windows POV-Ray's messages (+GA), beside it; empty for a Linux one
     std::unique_ptr<CRenderProcess> m_process;

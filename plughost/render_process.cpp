@@ -143,6 +143,24 @@ PROCESS_INFORMATION start(std::string commandLine, const std::string &folder, ST
     return process;
 }
 
+// The program's command line: program, then each word with its file or
+// folder name in the program's own form (path), quoted as it wants (quote).
+std::string command_line(const std::string &program, const std::vector<CProgramWord> &words,
+                         std::string (*quote)(const std::string &), std::string (*path)(const std::string &))
+{
+    std::string line = program;
+    for (const CProgramWord &word : words)
+        line += " " + quote(word.m_text + (word.m_path.empty() ? "" : path(word.m_path)));
+    return line;
+}
+
+// Runs a Linux shell script without waiting for it.
+void start_shell(const std::string &script)
+{
+    STARTUPINFOA startup = {sizeof startup};
+    CloseHandle(start("/bin/sh -c " + windows_word(script), "", startup, false).hProcess);
+}
+
 // A file whose time plughost renews every second from a thread of its own,
 // from its construction to its end: a Linux program's watcher knows by it
 // that plughost still runs.
@@ -194,9 +212,7 @@ class CWindowsProcess : public CRenderProcess {
 public:
     CWindowsProcess(const std::string &program, const std::vector<CProgramWord> &words, const std::string &folder)
     {
-        std::string commandLine = program;
-        for (const CProgramWord &word : words)
-            commandLine += " " + windows_word(word.m_text + (word.m_path.empty() ? "" : full_path(word.m_path)));
+        const std::string commandLine = command_line(program, words, windows_word, full_path);
         SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
         HANDLE output = CreateFileA(m_run.File("output").c_str(), GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable, CREATE_ALWAYS,
@@ -256,9 +272,7 @@ class CUnixProcess : public CRenderProcess {
 public:
     CUnixProcess(const std::string &program, const std::vector<CProgramWord> &words, const std::string &folder)
     {
-        std::string command = program;
-        for (const CProgramWord &word : words)
-            command += " " + shell_word(word.m_text + (word.m_path.empty() ? "" : unix_path(word.m_path)));
+        const std::string command = command_line(program, words, shell_word, unix_path);
         const std::string output = Unix("output");
         // The shell's lines, one after the other.
         const std::string script = "exec 2> /dev/null; echo $$ > " + Unix("shell") + "; if cd " +
@@ -267,8 +281,7 @@ public:
                                    "; " + Watchdog() +
                                    " wait $child; code=$?; kill $watchdog; else code=$?; fi; echo $code > " +
                                    Unix("status.part") + "; mv " + Unix("status.part") + " " + Unix("status");
-        STARTUPINFOA startup = {sizeof startup};
-        CloseHandle(start("/bin/sh -c " + windows_word(script), "", startup, false).hProcess);
+        start_shell(script);
         m_started = GetTickCount();
     }
     ~CUnixProcess() override
@@ -299,10 +312,8 @@ public:
         while (!Ended() && GetTickCount() - since < KILL_WAIT_MS) {
             const std::string child = read_file(m_run.File("child"));
             if (!sent && !child.empty()) {
-                STARTUPINFOA startup = {sizeof startup};
                 const std::string group = std::to_string(std::atoi(child.c_str()));
-                const std::string kill = "kill -KILL -" + group + " 2> /dev/null || kill -KILL " + group;
-                CloseHandle(start("/bin/sh -c " + windows_word(kill), "", startup, false).hProcess);
+                start_shell("kill -KILL -" + group + " 2> /dev/null || kill -KILL " + group);
                 sent = true;
             }
             Sleep(POLL_MS);

@@ -118,19 +118,18 @@ TEST_F(ExportTest, TheLineMapNamesWhoWroteEachLine)
         {"// TestBox2", "fnPrint of TestBox2 (type TestBox)"},
         {"// phase 122 from the test plug-in", "fnExportPhase 122 of the scene hooks"},
     };
-    size_t number = 1, from = 0;
-    std::vector<std::pair<std::string, size_t>> starts;  // each line's text and number
-    while (from < text.size()) {
+    std::vector<std::string> starts;  // each line's text; line n is starts[n - 1]
+    for (size_t from = 0; from < text.size();) {
         const size_t end = text.find('\n', from);
-        starts.emplace_back(text.substr(from, end - from), number++);
+        starts.push_back(text.substr(from, end - from));
         from = end + 1;
     }
     for (const auto &c : cases) {
-        const auto line = std::find_if(starts.begin(), starts.end(), [&](const auto &s) {
-            return s.first.compare(0, std::strlen(c.line), c.line) == 0;
+        const auto line = std::find_if(starts.begin(), starts.end(), [&](const std::string &s) {
+            return s.compare(0, std::strlen(c.line), c.line) == 0;
         });
         ASSERT_NE(line, starts.end()) << c.line;
-        const CExportLines::CPart *part = lines.Find(line->second);
+        const CExportLines::CPart *part = lines.Find(static_cast<size_t>(line - starts.begin()) + 1);
         ASSERT_NE(part, nullptr) << c.line;
         EXPECT_EQ(part->m_writer, c.writer) << c.line;
     }
