@@ -11,7 +11,15 @@ export WINEARCH=win32
 # programs and to the wineserver they start, so that the end of the run can
 # tell its own processes on the prefix from another run's. A command that a run
 # starts (the demo calling scripts/plughost) keeps the run's mark.
-export PROJECT_WINE_RUN="${PROJECT_WINE_RUN:-$$.$(date +%s%N)}"
+# Only the command that made the mark ends the run's wine (stop_wine): a
+# command the run started (a test calling scripts/plughost with a display of
+# its own) must not stop what the run's other programs still use.
+if [ -z "${PROJECT_WINE_RUN:-}" ]; then
+  export PROJECT_WINE_RUN="$$.$(date +%s%N)"
+  _wine_run_owner=1
+else
+  _wine_run_owner=0
+fi
 win_build="${BUILD_DIR:-$root/build/win}"
 native_build="${NATIVE_BUILD_DIR:-$root/build/native}"
 wine_wait=20   # seconds the end of a run waits for the prefix's wine to finish
@@ -110,6 +118,7 @@ stop_display() {
 # when, after the wait, everything left on the prefix is this run's (something
 # of ours hung).
 stop_wine() {
+  [ "$_wine_run_owner" = 1 ] || return 0   # the run's own end does it
   wineserver -k0 2>/dev/null || return 0   # no server: nothing is left
   _prefix_used_by_others && return 0
   timeout "$wine_wait" wineserver -w 2>/dev/null && return 0
