@@ -56,7 +56,9 @@ run_chunk() {
     local status=0 err
     err=$(mktemp)
     "$plughost" ${plughost_args} fuzz "$type" --seed "$seed" --from "$from" --count $((end - from)) -o "$folder" >>"$out" 2>"$err" || status=$?
-    if [ "$status" -eq 3 ] || [ "$status" -eq 4 ]; then
+    # 3 and 4 are a crash and a hang; any other code above 2 is a run that
+    # ended some other way: the case it names, if any, is where it stopped.
+    if [ "$status" -gt 2 ]; then
       local case
       case=$(sed -n 's/.* case \([0-9]*\) (seed .*/\1/p' "$err" | tail -1)
       grep -h "plughost: fuzz:\|plughost: error" "$err" >>"$events" || true
